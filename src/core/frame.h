@@ -1,0 +1,23 @@
+// The frame loop: the audio device's position is the clock; each frame picks the scene for that time and
+// draws the scene, the post pass and the text overlay.
+#pragma once
+
+// Scene numbers are the scene list's entries.
+enum Scene : int { demoOver = 0, graffitiScene = 1, blocksScene = 2, canyonScene = 3, cellsScene = 4 };
+
+struct TimelinePoint {
+    Scene scene;      // demoOver when the frame must end the demo
+    float sceneTime;  // seconds since the scene's start, for the scene pass
+    float frameTime;  // demo seconds for the post and overlay passes
+};
+
+// The scene and times for an audio time in seconds, in all-scenes or single-scene mode.
+TimelinePoint timelineAt(double seconds, int sceneSelected, int sceneIndex, double demoEnd);
+
+extern double audioTime;   // seconds of audio played, set once per frame
+
+// Draws one frame at audioTime; ends the program when the time is past the demo's end.
+void drawFrame();
+
+// Runs frames until the demo ends or the viewer quits.
+void runFrameLoop();

@@ -1,0 +1,102 @@
+// The OpenGL subset the host uses: OpenGL 1.1 functions linked directly from the system's GL library, and the
+// OpenGL 2.0/3.0 entry points fetched by name through the platform into `gl`. Declared here so that the core
+// needs no OS or GL header.
+#pragma once
+
+#include <cstddef>
+
+#if defined(_WIN32)
+#define GLAPIENTRY __stdcall
+#else
+#define GLAPIENTRY
+#endif
+
+typedef unsigned int GLenum;
+typedef unsigned int GLuint;
+typedef int GLint;
+typedef int GLsizei;
+typedef float GLfloat;
+typedef char GLchar;
+typedef unsigned int GLbitfield;
+typedef unsigned char GLboolean;
+typedef unsigned char GLubyte;
+
+enum : GLenum {
+    GL_QUADS = 0x0007,
+    GL_COLOR_BUFFER_BIT = 0x4000,
+    GL_TEXTURE_2D = 0x0DE1,
+    GL_RGBA = 0x1908,
+    GL_RGBA8 = 0x8058,
+    GL_RGBA32F = 0x8814,
+    GL_UNSIGNED_BYTE = 0x1401,
+    GL_FLOAT = 0x1406,
+    GL_TEXTURE_MAG_FILTER = 0x2800,
+    GL_TEXTURE_MIN_FILTER = 0x2801,
+    GL_TEXTURE_WRAP_S = 0x2802,
+    GL_TEXTURE_WRAP_T = 0x2803,
+    GL_NEAREST = 0x2600,
+    GL_LINEAR = 0x2601,
+    GL_CLAMP = 0x2900,
+    GL_REPEAT = 0x2901,
+    GL_UNPACK_ALIGNMENT = 0x0CF5,
+    GL_PACK_ALIGNMENT = 0x0D05,
+    GL_VERSION = 0x1F02,
+    GL_RENDERER = 0x1F01,
+    GL_FRAGMENT_SHADER = 0x8B30,
+    GL_COMPILE_STATUS = 0x8B81,
+    GL_LINK_STATUS = 0x8B82,
+    GL_INFO_LOG_LENGTH = 0x8B84,
+    GL_FRAMEBUFFER = 0x8D40,
+    GL_COLOR_ATTACHMENT0 = 0x8CE0,
+    GL_TEXTURE0 = 0x84C0,
+    GL_TEXTURE1 = 0x84C1,
+};
+
+extern "C" {
+void GLAPIENTRY glBegin(GLenum mode);
+void GLAPIENTRY glEnd();
+void GLAPIENTRY glVertex3f(GLfloat x, GLfloat y, GLfloat z);
+void GLAPIENTRY glFlush();
+void GLAPIENTRY glFinish();
+void GLAPIENTRY glClear(GLbitfield mask);
+void GLAPIENTRY glViewport(GLint x, GLint y, GLsizei width, GLsizei height);
+void GLAPIENTRY glGenTextures(GLsizei n, GLuint* textures);
+void GLAPIENTRY glBindTexture(GLenum target, GLuint texture);
+void GLAPIENTRY glTexParameteri(GLenum target, GLenum pname, GLint param);
+void GLAPIENTRY glTexImage2D(GLenum target, GLint level, GLint internalformat, GLsizei width, GLsizei height,
+                             GLint border, GLenum format, GLenum type, const void* pixels);
+void GLAPIENTRY glPixelStorei(GLenum pname, GLint param);
+void GLAPIENTRY glDrawBuffer(GLenum buf);
+void GLAPIENTRY glReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type,
+                             void* pixels);
+const GLubyte* GLAPIENTRY glGetString(GLenum name);
+}
+
+// Entry points beyond OpenGL 1.1, fetched by name once the context is current (fetchGlEntryPoints).
+struct GlEntryPoints {
+    void(GLAPIENTRY* getProgramiv)(GLuint program, GLenum pname, GLint* params);
+    void(GLAPIENTRY* getProgramInfoLog)(GLuint program, GLsizei bufSize, GLsizei* length, GLchar* infoLog);
+    void(GLAPIENTRY* getShaderiv)(GLuint shader, GLenum pname, GLint* params);
+    void(GLAPIENTRY* getShaderInfoLog)(GLuint shader, GLsizei bufSize, GLsizei* length, GLchar* infoLog);
+    GLuint(GLAPIENTRY* createShader)(GLenum type);
+    GLuint(GLAPIENTRY* createProgram)();
+    void(GLAPIENTRY* shaderSource)(GLuint shader, GLsizei count, const GLchar* const* string, const GLint* length);
+    void(GLAPIENTRY* compileShader)(GLuint shader);
+    void(GLAPIENTRY* attachShader)(GLuint program, GLuint shader);
+    void(GLAPIENTRY* linkProgram)(GLuint program);
+    void(GLAPIENTRY* useProgram)(GLuint program);
+    GLint(GLAPIENTRY* getUniformLocation)(GLuint program, const GLchar* name);
+    void(GLAPIENTRY* uniform2f)(GLint location, GLfloat v0, GLfloat v1);
+    void(GLAPIENTRY* uniform1f)(GLint location, GLfloat v0);
+    void(GLAPIENTRY* genFramebuffers)(GLsizei n, GLuint* framebuffers);
+    void(GLAPIENTRY* bindFramebuffer)(GLenum target, GLuint framebuffer);
+    void(GLAPIENTRY* framebufferTexture2D)(GLenum target, GLenum attachment, GLenum textarget, GLuint texture,
+                                           GLint level);
+    void(GLAPIENTRY* activeTexture)(GLenum texture);
+    void(GLAPIENTRY* uniform1i)(GLint location, GLint v0);
+};
+extern GlEntryPoints gl;
+
+// Checks the context's OpenGL version (3.0 or later) and fetches every entry point of `gl` through the
+// platform, in a fixed order; a missing one ends the program with a message naming it.
+void fetchGlEntryPoints();

@@ -1,0 +1,62 @@
+// Music render on the GPU and the start of playback.
+#include "core/music.h"
+
+#include "core/build.h"
+#include "core/gl.h"
+#include "core/platform.h"
+#include "core/settings.h"
+
+int32_t blockCount, totalFrames;
+uint16_t* sampleBuffer;
+
+void allocateSampleBuffer()
+{
+    blockCount = int32_t(double(settings.sampleRate) * settings.songLength / settings.blockSamples + 1.0);
+    totalFrames = blockCount * settings.blockSamples;
+    const size_t bytes = size_t(totalFrames) * 4;
+    sampleBuffer = static_cast<uint16_t*>(platform->allocateZeroed(bytes));
+    if(!sampleBuffer) failf("Not enough memory for the soundtrack: %zu bytes are needed.", bytes);
+}
+
+void convertBlock(uint16_t* words, size_t count, bool mute)
+{
+    for(size_t i = 0; i < count; ++i) words[i] = mute ? 0 : uint16_t(words[i] ^ 0x8000);
+}
+
+void renderMusic(void (*afterBlock)(int blocksDone, int blockCount))
+{
+    constexpr float sequenceWidth = 59.0f;   // texels
+    const int side = int(settings.soundTargetSide);
+    showLoadingScreen();
+    for(int k = 0; k < blockCount; ++k)
+    {
+        gl.bindFramebuffer(GL_FRAMEBUFFER, soundFramebuffer);
+        gl.useProgram(soundProgram);
+        glViewport(0, 0, side, side);
+        gl.uniform1f(soundUniforms.volume, 1.0f);
+        gl.uniform1f(soundUniforms.sampleRate, float(settings.sampleRate));
+        gl.uniform1f(soundUniforms.blockOffset, float(k * settings.blockSamples));
+        gl.uniform1i(soundUniforms.texSize, side);
+        gl.uniform1i(soundUniforms.sequence, 0);
+        gl.uniform1f(soundUniforms.sequenceWidth, sequenceWidth);
+        gl.activeTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, sequenceTexture);
+        drawFullScreenQuad();
+
+        // Rows arrive bottom row first, so pixel (x, y) lands at frame k * blockSamples + y * side + x.
+        uint16_t* block = sampleBuffer + size_t(k) * settings.blockSamples * 2;
+        glReadPixels(0, 0, side, side, GL_RGBA, GL_UNSIGNED_BYTE, block);
+        glFlush();
+        convertBlock(block, size_t(settings.blockSamples) * 2, settings.mute == 1);
+
+        addLoadingProgress(0.5 / blockCount);
+        if(afterBlock) afterBlock(k + 1, blockCount);
+        showLoadingScreen();
+    }
+    gl.useProgram(0);
+}
+
+void startPlayback()
+{
+    platform->startAudio(sampleBuffer, uint32_t(totalFrames));
+}

@@ -1,0 +1,24 @@
+// The soundtrack, rendered whole on the GPU before the demo starts: one square block of stereo frames per
+// draw of the synthesizer, read back into one buffer of 16-bit PCM and then played in one write.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+extern int32_t blockCount;     // blocks rendered; the last one reaches past the song's end
+extern int32_t totalFrames;    // blockCount * blockSamples stereo frames
+// Interleaved left/right 16-bit words, totalFrames * 2 of them; signed PCM once a block is converted.
+extern uint16_t* sampleBuffer;
+
+// Sizes the render from the settings and allocates the zeroed buffer; ends the program when it cannot.
+void allocateSampleBuffer();
+
+// Turns the synthesizer's unsigned words (midpoint 32767.5) into signed PCM in place, or into silence.
+void convertBlock(uint16_t* words, size_t count, bool mute);
+
+// Renders every block with the loading screen between blocks. afterBlock, when given, hears of each block
+// done (for progress reports).
+void renderMusic(void (*afterBlock)(int blocksDone, int blockCount) = nullptr);
+
+// Hands the whole buffer to the audio device, which starts playing it at once.
+void startPlayback();

@@ -1,0 +1,41 @@
+// The viewer's choices from the settings window and the playback and loading state: one record for the run.
+#pragma once
+
+#include <cstdint>
+
+struct PlayerSettings {
+    int32_t width = 1920;                   // demo image, pixels
+    int32_t height = 1080;
+    int32_t fsaa = 25;                      // post-pass taps, a perfect square
+    int32_t mute = 0;
+    float soundTargetSide = 512.0f;         // side of the square sound render target, pixels
+    int32_t blockSamples = 262144;          // stereo frames per music block: the side squared
+    int32_t sceneSelected = 0;              // 1 when a single scene plays for the whole song
+    int32_t sceneIndex = 0;                 // the scene list's selection: 0 all scenes, 1..4 one scene
+    int32_t paused = 0;
+    double demoEnd = 157.0;                 // seconds of audio after which the demo ends
+    int32_t sampleRate = 44100;             // stereo frames per second
+    int32_t channels = 2;
+    double songLength = 157.0;              // seconds of music to render
+    float loadingProgress = 0.0f;           // 0..1, the loading bar
+};
+
+extern PlayerSettings settings;
+
+// Control ids of the settings window; every backend's window reports its choices through these.
+enum SettingsControl : int {
+    resolutionList = 5,
+    muteBox = 6,
+    partyButton = 7,
+    fsaaList = 8,
+    soundBufferList = 9,
+    sceneList = 10,
+};
+
+// A list that reports no selection (an edited field) passes this; the previous choice then stands.
+constexpr int noSelection = -1;
+
+// Applies a list's reported selection to the settings (resolution, FSAA, sound buffer or scene list).
+void chooseFromList(int control, int selection);
+// Flips mute; returns the new state for the check mark.
+bool toggleMute();

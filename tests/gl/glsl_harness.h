@@ -1,0 +1,48 @@
+// Runs GLSL as GLSL: a driver shader evaluates a function over a table of cases, one case per pixel of a
+// float target, on Mesa llvmpipe through the headless backend. Also runs vantrel-render and reads pictures.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+using Vec4 = std::array<float, 4>;
+
+// An RGBA8 data texture bound on a texture unit while the driver runs (nearest filtering, repeat wrapping).
+struct DataTexture {
+    int unit;
+    int width, height;
+    const unsigned char* rgba;
+};
+
+struct Uniform {
+    std::string name;
+    enum { floatValue, intValue } kind;
+    float value;
+};
+
+// Links `driver` (a whole fragment shader with main; case number = int(gl_FragCoord.x)) with the given unit
+// sources, draws `cases` pixels in one row of an RGBA32F target and returns what each pixel got.
+// A compile or link failure fails the current test with the driver's log and returns an empty vector.
+std::vector<Vec4> evaluate(const std::string& driver, const std::vector<std::string>& units, int cases,
+                           const std::vector<DataTexture>& textures = {}, const std::vector<Uniform>& uniforms = {});
+
+// A unit that has its own main, with that main renamed so that `driverMain` (which defines main) can follow.
+std::string withDriverMain(const std::string& unit, const std::string& driverMain);
+
+// A picture read back from a PNG file: 8-bit RGB, top row first.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+    // Channel ch (0 red, 1 green, 2 blue) of the pixel in column x, row y counted from the bottom (GL's order).
+    int at(int x, int y, int ch) const { return rgb[(size_t(height - 1 - y) * width + x) * 3 + ch]; }
+};
+Picture loadPng(const std::string& path);
+
+// Runs vantrel-render with the given arguments; returns its exit code. Output goes to the test's log.
+int runRender(const std::string& arguments);
+
+// A fresh path for an output file in the test's temporary directory.
+std::string temporaryPath(const std::string& name);
