@@ -9,9 +9,14 @@
 int32_t blockCount, totalFrames;
 uint16_t* sampleBuffer;
 
+int32_t musicBlockCount()
+{
+    return int32_t(double(settings.sampleRate) * settings.songLength / settings.blockSamples + 1.0);
+}
+
 void allocateSampleBuffer()
 {
-    blockCount = int32_t(double(settings.sampleRate) * settings.songLength / settings.blockSamples + 1.0);
+    blockCount = musicBlockCount();
     totalFrames = blockCount * settings.blockSamples;
     const size_t bytes = size_t(totalFrames) * 4;
     sampleBuffer = static_cast<uint16_t*>(platform->allocateZeroed(bytes));

@@ -10,6 +10,9 @@ extern int32_t totalFrames;    // blockCount * blockSamples stereo frames
 // Interleaved left/right 16-bit words, totalFrames * 2 of them; signed PCM once a block is converted.
 extern uint16_t* sampleBuffer;
 
+// Blocks needed for the song at the settings' block size: one more than fit, so the last reaches past the end.
+int32_t musicBlockCount();
+
 // Sizes the render from the settings and allocates the zeroed buffer; ends the program when it cannot.
 void allocateSampleBuffer();
 

@@ -73,8 +73,9 @@ std::vector<Vec4> evaluate(const std::string& driver, const std::vector<std::str
     for(const Uniform& uniform : uniforms)
     {
         GLint location = gl.getUniformLocation(program, uniform.name.c_str());
-        if(uniform.kind == Uniform::intValue) gl.uniform1i(location, GLint(uniform.value));
-        else gl.uniform1f(location, uniform.value);
+        if(uniform.values.size() == 2) gl.uniform2f(location, uniform.values[0], uniform.values[1]);
+        else if(uniform.integer) gl.uniform1i(location, GLint(uniform.values.at(0)));
+        else gl.uniform1f(location, uniform.values.at(0));
     }
     for(const DataTexture& data : textures)
     {

@@ -17,10 +17,11 @@ struct DataTexture {
     const unsigned char* rgba;
 };
 
+// A uniform set before the draw: one value (float, or int when `integer`) or two (a vec2).
 struct Uniform {
     std::string name;
-    enum { floatValue, intValue } kind;
-    float value;
+    std::vector<float> values;
+    bool integer = false;
 };
 
 // Links `driver` (a whole fragment shader with main; case number = int(gl_FragCoord.x)) with the given unit
