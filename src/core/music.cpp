@@ -20,7 +20,7 @@ void allocateSampleBuffer()
     totalFrames = blockCount * settings.blockSamples;
     const size_t bytes = size_t(totalFrames) * 4;
     sampleBuffer = static_cast<uint16_t*>(platform->allocateZeroed(bytes));
-    if(!sampleBuffer) failf("Not enough memory for the soundtrack: %zu bytes are needed.", bytes);
+    if(!sampleBuffer) failf("Not enough memory for the soundtrack: %lu bytes are needed.", (unsigned long)bytes);
 }
 
 void convertBlock(uint16_t* words, size_t count, bool mute)
