@@ -15,6 +15,8 @@
 #include "core/music.h"
 #include "core/settings.h"
 #include "platform/headless/headless.h"
+#include "render/capture.h"
+#include "render/progress.h"
 
 namespace {
 
@@ -22,13 +24,20 @@ const char usage[] =
     "usage: vantrel-render loading --progress P [--size WxH] [--fsaa N] --out FILE.png\n"
     "       vantrel-render frame --time T [--scene N] [--size WxH] [--fsaa N] --out FILE.png\n"
     "       vantrel-render music [--side S] [--mute] --out FILE.wav\n"
+    "       vantrel-render video [--from T0] [--to T1] [--fps F] [--size WxH] [--fsaa N] [--scene N] [--mute]\n"
+    "                            --out FILE.mp4\n"
+    "       vantrel-render stills [--size WxH] [--fsaa N] --out DIR\n"
     "  --size WxH   picture size in pixels, 1..8192 each (default 1920x1080)\n"
     "  --fsaa N     post-pass taps, a perfect square 1..100 (default 25)\n"
     "  --progress P loading bar, 0..1\n"
     "  --time T     audio time in seconds, 0..157\n"
     "  --scene N    0 all scenes (default), 1 Graffiti, 2 Transparent Blocks, 3 Voronoi Canyon, 4 Blood Cells\n"
     "  --side S     sound render target side: 128, 256, 512 (default) or 1024\n"
-    "  --mute       render the soundtrack as silence\n";
+    "  --mute       render the soundtrack as silence\n"
+    "  --from, --to the span of a video in seconds (default 0 to 157)\n"
+    "  --fps F      video frames per second (default 60)\n"
+    "stills writes loading.png (the bar half full) and one picture per scene at a moment typical of it:\n"
+    "graffiti.png at 30 s (the solid letters), blocks.png at 60 s, canyon.png at 90 s, cells.png at 110 s.\n";
 
 [[noreturn]] void badArguments(const std::string& message)
 {
@@ -75,6 +84,9 @@ Options parseOptions(int argc, char** argv)
         {"loading", {{"--progress", true}, {"--size", true}, {"--fsaa", true}, {"--out", true}}},
         {"frame", {{"--time", true}, {"--scene", true}, {"--size", true}, {"--fsaa", true}, {"--out", true}}},
         {"music", {{"--side", true}, {"--mute", false}, {"--out", true}}},
+        {"video", {{"--from", true}, {"--to", true}, {"--fps", true}, {"--size", true}, {"--fsaa", true},
+                   {"--scene", true}, {"--mute", false}, {"--out", true}}},
+        {"stills", {{"--size", true}, {"--fsaa", true}, {"--out", true}}},
     };
     if(argc >= 2 && (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")))
     {
@@ -93,7 +105,7 @@ Options parseOptions(int argc, char** argv)
         if(known.at(name) && i + 1 >= argc) badArguments("option " + name + " needs a value");
         options.values[name] = known.at(name) ? argv[++i] : "";
     }
-    if(!options.has("--out")) badArguments("--out FILE is required");
+    if(!options.has("--out")) badArguments("--out is required");
     return options;
 }
 
@@ -157,16 +169,26 @@ int renderLoading(const Options& options)
     return 0;
 }
 
+void applyScene(const Options& options)
+{
+    int scene = 0;
+    if(options.has("--scene") && (!parseWhole(options.values.at("--scene"), scene) || scene < 0 || scene > 4))
+        badArguments("--scene must be 0 (all scenes) or 1 to 4");
+    chooseFromList(sceneList, scene);
+}
+
+bool lastsPastTheDemo(double time)
+{
+    return timelineAt(time, settings.sceneSelected, settings.sceneIndex, settings.demoEnd).scene == demoOver;
+}
+
 int renderFrame(const Options& options)
 {
     double time;
     if(!options.has("--time") || !parseNumber(options.values.at("--time"), time) || time < 0)
         badArguments("--time must be a number of seconds from 0");
-    int scene = 0;
-    if(options.has("--scene") && (!parseWhole(options.values.at("--scene"), scene) || scene < 0 || scene > 4))
-        badArguments("--scene must be 0 (all scenes) or 1 to 4");
-    chooseFromList(sceneList, scene);
-    if(timelineAt(time, settings.sceneSelected, settings.sceneIndex, settings.demoEnd).scene == demoOver)
+    applyScene(options);
+    if(lastsPastTheDemo(time))
         badArguments("--time " + options.values.at("--time") + " lies past the end of the demo");
     applySizeAndFsaa(options);
     checkOutputPath(options.values.at("--out"));
@@ -202,9 +224,19 @@ bool writeWav(const std::string& path, const uint16_t* words, uint32_t frames)
     return std::fclose(file) == 0 && written;
 }
 
-void reportBlock(int done, int count)
+Progress* musicProgress;
+
+void reportBlock(int done, int)
 {
-    std::fprintf(stderr, "vantrel-render: music block %d of %d\n", done, count);
+    musicProgress->update(done);
+}
+
+void renderMusicWithProgress()
+{
+    Progress progress("music", musicBlockCount());
+    musicProgress = &progress;
+    renderMusic(reportBlock);
+    progress.finish();
 }
 
 int renderMusicFile(const Options& options)
@@ -221,13 +253,70 @@ int renderMusicFile(const Options& options)
     checkOutputPath(out);
     startContext();
     buildEverything();
-    renderMusic(reportBlock);
+    renderMusicWithProgress();
     if(!writeWav(out, sampleBuffer, uint32_t(totalFrames)))
     {
         std::fprintf(stderr, "vantrel-render: cannot write %s\n", out.c_str());
         std::remove(out.c_str());
         return 1;
     }
+    return 0;
+}
+
+int renderVideo(const Options& options)
+{
+    VideoRequest request = {0.0, settings.demoEnd, 60.0, options.values.at("--out")};
+    if(options.has("--from") && (!parseNumber(options.values.at("--from"), request.from) || request.from < 0))
+        badArguments("--from must be a number of seconds from 0");
+    if(options.has("--to") && !parseNumber(options.values.at("--to"), request.to))
+        badArguments("--to must be a number of seconds");
+    if(request.to > settings.demoEnd || request.to <= request.from)
+        badArguments("the video's span must lie within 0 to 157 seconds, --from before --to");
+    if(options.has("--fps") && (!parseNumber(options.values.at("--fps"), request.fps) || request.fps <= 0 ||
+                                request.fps > 240))
+        badArguments("--fps must be a number above 0 and at most 240");
+    applyScene(options);
+    if(options.has("--mute")) toggleMute();
+    applySizeAndFsaa(options);
+    if(settings.width % 2 || settings.height % 2) badArguments("a video needs an even width and height");
+    checkOutputPath(request.out);
+    if(!ffmpegOnPath())
+    {
+        std::fprintf(stderr, "vantrel-render: ffmpeg is not on PATH; install it (apt-get install ffmpeg) to capture video\n");
+        return 1;
+    }
+    startContext();
+    buildEverything();
+    renderMusicWithProgress();
+    return captureVideo(request);
+}
+
+int renderStills(const Options& options)
+{
+    applySizeAndFsaa(options);
+    const std::string dir = options.values.at("--out");
+    struct stat info;
+    if(stat(dir.c_str(), &info) != 0) mkdir(dir.c_str(), 0777);
+    if(stat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || access(dir.c_str(), W_OK) != 0)
+        badArguments("--out must be a writable directory: " + dir);
+    startContext();
+    buildEverything();
+    const struct { const char* name; double time; } stills[] = {
+        {"graffiti.png", 30.0}, {"blocks.png", 60.0}, {"canyon.png", 90.0}, {"cells.png", 110.0}};
+    Progress progress("stills", 5);
+    settings.loadingProgress = 0.5f;
+    showLoadingScreen();
+    savePicture(dir + "/loading.png");
+    progress.update(1);
+    int done = 1;
+    for(const auto& still : stills)
+    {
+        audioTime = still.time;
+        drawFrame();
+        savePicture(dir + "/" + still.name);
+        progress.update(++done);
+    }
+    progress.finish();
     return 0;
 }
 
@@ -238,5 +327,7 @@ int main(int argc, char** argv)
     const Options options = parseOptions(argc, argv);
     if(options.command == "loading") return renderLoading(options);
     if(options.command == "frame") return renderFrame(options);
+    if(options.command == "video") return renderVideo(options);
+    if(options.command == "stills") return renderStills(options);
     return renderMusicFile(options);
 }
