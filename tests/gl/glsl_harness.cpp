@@ -153,9 +153,12 @@ int runRender(const std::string& arguments)
 
 std::string temporaryPath(const std::string& name)
 {
+    // a suite's shared set-up runs outside any test: it gets the suite's directory
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const auto* suite = ::testing::UnitTest::GetInstance()->current_test_suite();
+    const std::string owner = test ? test->test_suite_name() : suite ? suite->name() : "shared";
     std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                ("vantrel-" + std::to_string(getpid()) + "-" + test->test_suite_name());
+                                ("vantrel-" + std::to_string(getpid()) + "-" + owner);
     std::filesystem::create_directories(dir);
     return (dir / name).string();
 }
