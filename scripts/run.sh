@@ -1,14 +1,26 @@
 #!/usr/bin/env bash
-# Builds the demo and plays it. On a machine without a display, renders a still and says how to capture.
+# Builds the demo and plays it. Without a display, renders the stills and the soundtrack instead and says
+# how to make the video.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$(nproc)"
-if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -x build/vantrel ]; then
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   exec build/vantrel
 fi
-mkdir -p out
-echo "No display here: rendering the loading picture headless instead."
-build/vantrel-render loading --progress 0.5 --size 960x540 --out out/loading.png
-echo "Written: out/loading.png"
+out=out
+mkdir -p "$out"
+echo "There is no display here, so the demo cannot open its window."
+echo "Rendering its pictures and its soundtrack headless instead..."
+build/vantrel-render stills --size 1280x720 --out "$out"
+build/vantrel-render music --out "$out/soundtrack.wav"
+cat <<TXT
+
+Written:
+  $out/loading.png, $out/graffiti.png, $out/blocks.png, $out/canyon.png, $out/cells.png
+  $out/soundtrack.wav (16-bit stereo, 44100 Hz)
+To capture the whole demo as a video (H.264 + AAC, 1920x1080 at 60 fps):
+  build/vantrel-render video --out $out/vantrel.mp4
+(add --size 1280x720 --fsaa 9 for a quicker capture; see build/vantrel-render --help)
+TXT
