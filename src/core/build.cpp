@@ -171,15 +171,9 @@ void buildEverything()
     gl.bindFramebuffer(GL_FRAMEBUFFER, soundFramebuffer);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    GLuint soundTarget;
-    glGenTextures(1, &soundTarget);
-    glBindTexture(GL_TEXTURE_2D, soundTarget);
+    const GLuint soundTarget = createTexture(GL_NEAREST, GL_CLAMP);
     const int side = int(settings.soundTargetSide);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, side, side, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
     gl.framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, soundTarget, 0);
 
     allocateSampleBuffer();

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "core/build.h"
 #include "core/gl.h"
 #include "platform/headless/headless.h"
 
@@ -103,12 +104,7 @@ std::vector<Vec4> evaluate(const std::string& driver, const std::vector<std::str
     glDrawBuffer(GL_COLOR_ATTACHMENT0);
     glViewport(0, 0, cases, 1);
 
-    glBegin(GL_QUADS);
-    glVertex3f(-1, -1, 0);
-    glVertex3f(-1, 1, 0);
-    glVertex3f(1, 1, 0);
-    glVertex3f(1, -1, 0);
-    glEnd();
+    drawFullScreenQuad();
 
     std::vector<Vec4> results(cases);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
