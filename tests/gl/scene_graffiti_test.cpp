@@ -1,0 +1,152 @@
+// The Graffiti scene rendered by vantrel-render (Graffiti alone, one post tap so the scene shows unchanged) at
+// the times its timeline fixes, compared by picture regions. Rows are chosen clear of the overlay's texts.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+
+#include "gl/glsl_harness.h"
+
+namespace {
+
+constexpr int width = 320, height = 180;   // pixels
+
+Picture renderGraffiti(const char* time)
+{
+    const std::string path = temporaryPath(std::string("graffiti-") + time + ".png");
+    EXPECT_EQ(runRender(std::string("frame --scene 1 --fsaa 1 --size ") + std::to_string(width) + "x" +
+                        std::to_string(height) + " --time " + time + " --out " + path),
+              0);
+    return loadPng(path);
+}
+
+struct Rgb {
+    int r, g, b;
+};
+
+// Calls visit for every pixel whose row centre lies between uv.y = lo and hi (screen units: the image
+// height is 1 and the centre row is 0).
+void forRows(const Picture& picture, double lo, double hi, const std::function<void(Rgb)>& visit)
+{
+    for(int y = 0; y < picture.height; ++y)
+    {
+        const double uvy = (y + 0.5) / picture.height - 0.5;
+        if(uvy < lo || uvy > hi) continue;
+        for(int x = 0; x < picture.width; ++x)
+            visit({picture.at(x, y, 0), picture.at(x, y, 1), picture.at(x, y, 2)});
+    }
+}
+
+// Pixels of thin bright lines across the rows of the near floor (the lower fifth of the picture): brighter by
+// a clear step than the floor 3 pixels to either side.
+int gridLinePixels(const Picture& picture)
+{
+    int count = 0;
+    for(int y = 0; y < picture.height / 5; ++y)
+        for(int x = 3; x + 3 < picture.width; ++x)
+        {
+            const int g = picture.at(x, y, 1);
+            count += g >= picture.at(x - 3, y, 1) + 16 && g >= picture.at(x + 3, y, 1) + 16;
+        }
+    return count;
+}
+
+// Everything below the time display at the top edge.
+constexpr double belowTimeDisplay = 0.4;
+// The rows around the screen centre, on the letter band.
+constexpr double bandRows = 0.08;
+
+TEST(GraffitiScene, BlackAtTheStartAndFromTheEndOfTheFadeOut)
+{
+    // 60 s lies past the scene's usual end: shown alone it runs on, black
+    for(const char* time : {"0", "49.655", "60"})
+    {
+        const Picture picture = renderGraffiti(time);
+        ASSERT_EQ(picture.width, width);
+        int brightest = 0;
+        forRows(picture, -0.5, belowTimeDisplay, [&](Rgb p) { brightest = std::max({brightest, p.r, p.g, p.b}); });
+        EXPECT_EQ(brightest, 0) << "at " << time << " s";
+    }
+}
+
+TEST(GraffitiScene, FloorThenPaintedThenSolidLetters)
+{
+    enum Stage { bareFloor, painted, solid };
+    const struct {
+        const char* time;
+        Stage stage;
+    } cases[] = {
+        {"12", bareFloor},    // under the title cards, whose tint of grey stays grey
+        {"17.5", bareFloor},  // the painted letters are blending in but do not show yet
+        {"19.5", painted},
+        {"21.5", painted},    // the solid letters are blending in but do not show yet
+        {"23.5", solid},
+        {"40", solid},
+    };
+    for(const auto& test : cases)
+    {
+        SCOPED_TRACE(std::string("at ") + test.time + " s");
+        const Picture picture = renderGraffiti(test.time);
+        ASSERT_EQ(picture.width, width);
+
+        int pixels = 0, grey = 0;
+        forRows(picture, -0.5, belowTimeDisplay, [&](Rgb p) {
+            ++pixels;
+            grey += std::abs(p.r - p.g) <= 1 && std::abs(p.g - p.b) <= 1;
+        });
+
+        int bandPixels = 0, red = 0;
+        double green = 0;
+        forRows(picture, -bandRows, bandRows, [&](Rgb p) {
+            ++bandPixels;
+            red += p.r > p.b + 30;
+            green += p.g;
+        });
+        green /= bandPixels;
+
+        switch(test.stage)
+        {
+        case bareFloor:
+            EXPECT_EQ(grey, pixels) << "only grey and white before the paint shows";
+            EXPECT_GT(gridLinePixels(picture), 200) << "white grid lines";
+            break;
+        case painted:
+            // the fill's green grows with the distance from the band's centre line, so it is red there
+            EXPECT_GT(red, bandPixels / 2) << "painted band across the centre";
+            EXPECT_LT(green, 10) << "no lit orange letters yet";
+            break;
+        case solid:
+            EXPECT_GT(green, 40) << "lit orange letters across the centre";
+            break;
+        }
+    }
+}
+
+TEST(GraffitiScene, LettersArePureOrangeBetweenPulsesAndShiftColourOnThem)
+{
+    // Unsaturated letter pixels between pulses keep the channel ratios of the squared orange (0.99, 0.43, 0.15),
+    // whatever the lighting; at a pulse peak (30/29 s + k 60/29 s) the colour mix moves them away.
+    const double greenRatio = std::pow(0.43 / 0.99, 2), blueRatio = std::pow(0.15 / 0.99, 2);
+    const struct {
+        const char* time;
+        bool pulse;
+    } cases[] = {{"24.2", false}, {"25", false}, {"25.862", true}, {"30", true}};
+    for(const auto& test : cases)
+    {
+        SCOPED_TRACE(std::string("at ") + test.time + " s");
+        const Picture picture = renderGraffiti(test.time);
+        ASSERT_EQ(picture.width, width);
+        int candidates = 0, orange = 0;
+        forRows(picture, -bandRows, bandRows, [&](Rgb p) {
+            if(p.r < 80 || p.r > 250) return;
+            ++candidates;
+            orange += std::fabs(double(p.g) / p.r - greenRatio) < 0.015 && std::fabs(double(p.b) / p.r - blueRatio) < 0.015;
+        });
+        ASSERT_GT(candidates, 500);
+        if(test.pulse) EXPECT_LT(orange, 0.4 * candidates);
+        else EXPECT_GT(orange, 0.5 * candidates);
+    }
+}
+
+} // namespace
