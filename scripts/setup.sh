@@ -11,7 +11,7 @@ packages=(
   libsdl2-dev libgtk-3-dev
   glslang-tools
   mingw-w64 g++-mingw-w64-i686
-  wine wine32 libgl1-mesa-dri:i386 libglx-mesa0:i386
+  wine wine32 libgl1-mesa-dri:i386 libglx-mesa0:i386 libgl1:i386 libglx0:i386
   xvfb xdotool x11-utils imagemagick
   pulseaudio pulseaudio-utils
   ffmpeg sox

@@ -61,7 +61,20 @@ void renderMusic(void (*afterBlock)(int blocksDone, int blockCount))
     gl.useProgram(0);
 }
 
+namespace {
+bool playbackStarted;
+}
+
 void startPlayback()
 {
     platform->startAudio(sampleBuffer, uint32_t(totalFrames));
+    playbackStarted = true;
+}
+
+void togglePause()
+{
+    if(!playbackStarted) return;
+    settings.paused = 1 - settings.paused;
+    if(settings.paused) platform->pauseAudio();
+    else platform->restartAudio();
 }

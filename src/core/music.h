@@ -25,3 +25,7 @@ void renderMusic(void (*afterBlock)(int blocksDone, int blockCount) = nullptr);
 
 // Hands the whole buffer to the audio device, which starts playing it at once.
 void startPlayback();
+
+// The Space key: pauses or restarts the device. Ignored until playback has started, so that `paused` always
+// tells the device's real state.
+void togglePause();

@@ -1,7 +1,12 @@
-// Windows entry: the platform table over Win32, WGL and wave-out.
-#include <windows.h>
+// Windows entry: the platform table over Win32, WGL and wave-out, and the start-up in its fixed order.
+#include <cstdio>
 
+#include "core/build.h"
+#include "core/frame.h"
+#include "core/gl.h"
+#include "core/music.h"
 #include "core/platform.h"
+#include "platform/win32/win32.h"
 
 namespace {
 
@@ -10,25 +15,14 @@ void* getProcAddress(const char* name)
     return reinterpret_cast<void*>(wglGetProcAddress(name));
 }
 
-bool pumpMessages()
-{
-    return true;
-}
-
 void* allocateZeroed(size_t bytes)
 {
     return GlobalAlloc(GMEM_ZEROINIT, bytes);
 }
 
-void startAudio(const void*, uint32_t) {}
-void pauseAudio() {}
-void restartAudio() {}
-uint32_t audioPosition() { return 0; }
-
 void fail(const char* message)
 {
-    MessageBoxA(nullptr, message, "Vantrel/Korvex", MB_OK | MB_ICONERROR);
-    ExitProcess(1);
+    failWithMessage(message);
 }
 
 void quit()
@@ -36,13 +30,30 @@ void quit()
     ExitProcess(0);
 }
 
-const Platform win32Platform = {getProcAddress, pumpMessages, allocateZeroed, startAudio, pauseAudio,
-                                restartAudio,   audioPosition, fail,           quit};
+const Platform win32Platform = {getProcAddress, pumpDemoMessages, allocateZeroed, startWaveOut, pauseWaveOut,
+                                restartWaveOut, waveOutFrames,    fail,           quit};
 
 } // namespace
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
+void failWithMessage(const char* message)
+{
+    // Under Wine, or from a console, the message is also on stderr.
+    std::fprintf(stderr, "vantrel: %s\n", message);
+    std::fflush(stderr);
+    hideDemoWindow();
+    MessageBoxA(nullptr, message, "Vantrel/Korvex", MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+    ExitProcess(1);
+}
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 {
     platform = &win32Platform;
+    runSettingsWindow(instance);
+    createDemoWindow(instance);
+    fetchGlEntryPoints();
+    buildEverything();
+    renderMusic();
+    startPlayback();
+    runFrameLoop();
     return 0;
 }

@@ -1,0 +1,99 @@
+// The demo window: an SDL2 borderless window over the whole current display with a compatibility-profile
+// (legacy) OpenGL context, and its input: Escape, the right mouse button and closing end the demo, Space
+// pauses it.
+#include <SDL.h>
+
+#include <string>
+
+#include "core/music.h"
+#include "platform/linux/linux.h"
+
+namespace {
+
+SDL_Window* demoWindow;
+
+[[noreturn]] void failWithSdlError(const std::string& what)
+{
+    failWithMessage((what + " (" + SDL_GetError() + ")").c_str());
+}
+
+// The display under the mouse pointer, where the viewer has just pressed "Party!"; the first one otherwise.
+SDL_Rect currentDisplayBounds()
+{
+    SDL_Point pointer;
+    SDL_GetGlobalMouseState(&pointer.x, &pointer.y);
+    int display = SDL_GetPointDisplayIndex(&pointer);
+    if(display < 0) display = 0;
+    SDL_Rect bounds;
+    if(SDL_GetDisplayBounds(display, &bounds) != 0) failWithSdlError("The display's size cannot be read");
+    return bounds;
+}
+
+} // namespace
+
+void createDemoWindow()
+{
+    // Signals keep their default meaning: a terminated demo dies rather than wait for a frame to notice.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if(SDL_Init(SDL_INIT_VIDEO) != 0) failWithSdlError("The demo window cannot be opened");
+
+    // Double-buffered RGB with 24-bit depth and 8-bit stencil, no version asked: the legacy context that
+    // lets immediate-mode quads stand beside GLSL 1.30 programs.
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+
+    const SDL_Rect area = currentDisplayBounds();
+    demoWindow = SDL_CreateWindow(":: Pelo^Tavo/Korvex :: GO - MAKE A DEMO ::", area.x, area.y, area.w, area.h,
+                                  SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN);
+    if(!demoWindow)
+        failWithSdlError("No double-buffered RGB OpenGL visual with depth and stencil is available for the "
+                         "demo window");
+    if(!SDL_GL_CreateContext(demoWindow))
+        failWithSdlError("No compatibility-profile OpenGL context can be created for the demo window");
+    SDL_RaiseWindow(demoWindow);
+}
+
+void closeDemoWindow()
+{
+    if(demoWindow) SDL_DestroyWindow(demoWindow);
+    demoWindow = nullptr;
+}
+
+void* demoProcAddress(const char* name)
+{
+    return SDL_GL_GetProcAddress(name);
+}
+
+bool pumpDemoEvents()
+{
+    SDL_GL_SwapWindow(demoWindow);
+    SDL_Event event;
+    while(SDL_PollEvent(&event))
+    {
+        switch(event.type)
+        {
+        case SDL_KEYDOWN:
+            if(event.key.keysym.sym == SDLK_ESCAPE) quitProcess();
+            // Key repeats toggle as well.
+            if(event.key.keysym.sym == SDLK_SPACE) togglePause();
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if(event.button.button == SDL_BUTTON_RIGHT) quitProcess();
+            break;
+        case SDL_WINDOWEVENT:
+            if(event.window.event == SDL_WINDOWEVENT_CLOSE) quitProcess();
+            break;
+        case SDL_QUIT: quitProcess();
+        case SDL_AUDIODEVICEREMOVED:
+            if(!event.adevice.iscapture) sdlAudioDeviceRemoved(event.adevice.which);
+            break;
+        default: break;
+        }
+    }
+    return true;
+}

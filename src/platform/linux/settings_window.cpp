@@ -1,0 +1,133 @@
+// The settings window in GTK 3: the same labels, lists, check box and button as the Windows one, and every
+// change handed to the core's choice handlers.
+#include <gtk/gtk.h>
+
+#include <initializer_list>
+
+#include "core/settings.h"
+#include "platform/linux/linux.h"
+
+namespace {
+
+bool gtkStarted;
+gulong muteHandler;
+
+void listChanged(GtkComboBox* list, gpointer control)
+{
+    // An edited field reports -1, the core's noSelection: the previous choice stands.
+    chooseFromList(GPOINTER_TO_INT(control), gtk_combo_box_get_active(list));
+}
+
+void muteToggled(GtkToggleButton* box, gpointer)
+{
+    const bool muted = toggleMute();
+    // The check mark always mirrors the setting.
+    if(bool(gtk_toggle_button_get_active(box)) != muted)
+    {
+        g_signal_handler_block(box, muteHandler);
+        gtk_toggle_button_set_active(box, muted);
+        g_signal_handler_unblock(box, muteHandler);
+    }
+}
+
+void partyClicked(GtkButton*, gpointer window)
+{
+    gtk_widget_destroy(GTK_WIDGET(window));
+    gtk_main_quit();
+}
+
+gboolean windowClosed(GtkWidget*, GdkEvent*, gpointer)
+{
+    quitProcess();
+}
+
+GtkWidget* label(const char* text)
+{
+    GtkWidget* widget = gtk_label_new(text);
+    gtk_label_set_xalign(GTK_LABEL(widget), 0.0f);
+    return widget;
+}
+
+// A drop-down list with an editable field, as on Windows.
+GtkWidget* list(int control, std::initializer_list<const char*> entries, int selection)
+{
+    GtkWidget* widget = gtk_combo_box_text_new_with_entry();
+    for(const char* entry : entries) gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(widget), entry);
+    // Set before the handler is connected: the initial selection changes no setting.
+    gtk_combo_box_set_active(GTK_COMBO_BOX(widget), selection);
+    gtk_widget_set_hexpand(widget, TRUE);
+    g_signal_connect(widget, "changed", G_CALLBACK(listChanged), GINT_TO_POINTER(control));
+    return widget;
+}
+
+} // namespace
+
+bool startGtk(int& argc, char**& argv)
+{
+    gtkStarted = gtk_init_check(&argc, &argv);
+    return gtkStarted;
+}
+
+void runSettingsWindow()
+{
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(window), "Vantrel/Korvex");
+    gtk_window_set_default_size(GTK_WINDOW(window), 300, 300);
+    gtk_window_move(GTK_WINDOW(window), 200, 200);
+    g_signal_connect(window, "delete-event", G_CALLBACK(windowClosed), nullptr);
+
+    GtkWidget* grid = gtk_grid_new();
+    gtk_container_set_border_width(GTK_CONTAINER(grid), 10);
+    gtk_grid_set_row_spacing(GTK_GRID(grid), 6);
+    gtk_grid_set_column_spacing(GTK_GRID(grid), 10);
+    gtk_container_add(GTK_CONTAINER(window), grid);
+
+    GtkWidget* mute = gtk_check_button_new_with_label("Mute");
+    muteHandler = g_signal_connect(mute, "toggled", G_CALLBACK(muteToggled), nullptr);
+
+    // The FSAA list opens on "25*FSAA", the entry that matches the initial fsaa of 25.
+    gtk_grid_attach(GTK_GRID(grid), label("Resolution: "), 0, 0, 1, 1);
+    gtk_grid_attach(GTK_GRID(grid), list(resolutionList, {"1920*1080", "960*540", "1024*768"}, 0), 1, 0, 1, 1);
+    gtk_grid_attach(GTK_GRID(grid), mute, 0, 1, 2, 1);
+    gtk_grid_attach(GTK_GRID(grid), label("FSAA: "), 0, 2, 1, 1);
+    gtk_grid_attach(GTK_GRID(grid),
+                    list(fsaaList,
+                         {"None", "4*FSAA", "9*FSAA", "16*FSAA", "25*FSAA", "36*FSAA", "49*FSAA", "64*FSAA",
+                          "81*FSAA", "100*FSAA"},
+                         4),
+                    1, 2, 1, 1);
+    gtk_grid_attach(GTK_GRID(grid), label("SFX Buffer: "), 0, 3, 1, 1);
+    gtk_grid_attach(GTK_GRID(grid), list(soundBufferList, {"128^2 px", "256^2 px", "512^2 px", "1024^2 px"}, 2),
+                    1, 3, 1, 1);
+    gtk_grid_attach(GTK_GRID(grid), label("Scene: "), 0, 4, 1, 1);
+    gtk_grid_attach(GTK_GRID(grid),
+                    list(sceneList, {"All scenes", "Graffiti", "Transparent Blocks", "Voronoi Canyon", "Blood Cells"},
+                         0),
+                    1, 4, 1, 1);
+
+    GtkWidget* party = gtk_button_new_with_label("Party!");
+    gtk_widget_set_size_request(party, 90, 90);
+    gtk_widget_set_halign(party, GTK_ALIGN_END);
+    gtk_widget_set_margin_top(party, 10);
+    gtk_widget_set_can_default(party, TRUE);
+    g_signal_connect(party, "clicked", G_CALLBACK(partyClicked), window);
+    gtk_grid_attach(GTK_GRID(grid), party, 1, 5, 1, 1);
+
+    gtk_widget_show_all(window);
+    gtk_widget_grab_default(party);
+    gtk_main();
+
+    // Let the window really go before the demo window takes the screen.
+    while(gtk_events_pending()) gtk_main_iteration();
+    gdk_display_flush(gdk_display_get_default());
+}
+
+void showErrorDialog(const char* message)
+{
+    if(!gtkStarted) return;
+    GtkWidget* dialog =
+        gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_CLOSE, "%s", message);
+    gtk_window_set_title(GTK_WINDOW(dialog), "Vantrel/Korvex");
+    gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
+    gtk_dialog_run(GTK_DIALOG(dialog));
+}
