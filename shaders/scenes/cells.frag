@@ -133,6 +133,9 @@ void mainImage(out vec4 fragColor, in vec2 fragCoord)
     if(hit)
     {
         normal(x, n, .005);
+        // Deep inside a swollen ribbon (where a ray starts above the start plane or a long step overshoots)
+        // the field is flat and the differences vanish: light such a point as a flat top.
+        if(any(isnan(n))) n = c.yyx;
         if(s.y == 1.)
         {
             l = normalize(x+vec3(0., -.5, .5));
