@@ -200,10 +200,19 @@ void dfloat(in vec2 x, in float num, in float size, out float dst)
         }
     float E = -e, power = E, exponent = abs(E);
 
+    // The characters' glyph boxes (2 g about centres at most 2.7 size apart) overlap into one rectangle from
+    // the first centre to the last. Outside it the nearest box gives the bound that every glyph would return,
+    // so the loop stops there at once: a software rasteriser runs both sides of every branch, but no loop
+    // pass that none of its pixels needs.
+    float first = negative == 1. ? 0. : -g,
+        last = 2.*(9. + negative + (E < 0. ? 1. : 0.))*size - g,
+        run;
+    box(x - vec2(.5*(first + last), 0.), vec2(.5*(last - first) + 2.*g, 2.*g), run);
+    dst = run > 0. ? min(1., run + .5*g) : 1.;
+
     // One glyph evaluation in a loop over the characters: sign, six digits with "." after the first, "e",
     // the exponent's sign and its two digits.
-    dst = 1.;
-    for(float k = -1.; k < 11.; k += 1.)
+    for(float k = -1.; k < 11. && run <= 0.; k += 1.)
     {
         float code, d;
         vec2 centre = vec2(2.*n*size - g, 0.);

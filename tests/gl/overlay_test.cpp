@@ -297,7 +297,7 @@ TEST(OverlayText, WritesNumbersInScientificNotation)
         layout.resize(12, {0, 1000}); // padding, far away
         for(auto [code, centre] : layout) glyphs.push_back(vec({double(code), centre * size}));
         for(double x = -2; x <= 22; x += 0.25)
-            for(double y : {-0.5, 0.0, 0.4})
+            for(double y : {-0.5, 0.0, 0.4, 2.1, -3.0}) // the last two above and below the glyph boxes
             {
                 points.push_back(vec({double(m), numbers[m].num, x * size, y * size}));
                 ++cases;
