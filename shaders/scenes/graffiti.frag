@@ -75,19 +75,24 @@ void scene(in vec3 x, out vec2 sdf)
     lfnoise(5.*x.xy+vec2(iTime, 0.), m);
     x.z += .03*m; // the ripple moves the floor and the letters alike
 
-    float d = 1., da, h, r;
-    for(int i = 0; i < 2; ++i)
+    // solid letters grow in from 19 s to 23 s; before, their distance is 1 and need not be computed
+    float d = 1., blend = smoothstep(19., 23., iTime);
+    if(blend > 0.)
     {
-        float fi = float(i);
-        graf(x.xy-vec2(1337.333*fi, 0.), vec2(.4, .6), .05, da);
-        rand(vec2(100.*fi), r);
-        h = .07+.06*r;
-        // the letters so far become a slab of thickness h that widens away from z = 0
-        zextrude(x.z, -d+.5*abs(x.z), h, d);
-        stroke(d, mix(.02, .04, iScale), d);
-        smoothmin(d, da, .2, d);
+        float da, h, r;
+        for(int i = 0; i < 2; ++i)
+        {
+            float fi = float(i);
+            graf(x.xy-vec2(1337.333*fi, 0.), vec2(.4, .6), .05, da);
+            rand(vec2(100.*fi), r);
+            h = .07+.06*r;
+            // the letters so far become a slab of thickness h that widens away from z = 0
+            zextrude(x.z, -d+.5*abs(x.z), h, d);
+            stroke(d, mix(.02, .04, iScale), d);
+            smoothmin(d, da, .2, d);
+        }
+        d = mix(1., d, blend);
     }
-    d = mix(1., d, smoothstep(19., 23., iTime)); // solid letters grow in from 19 s to 23 s
 
     add(vec2(d, 2.), vec2(x.z+.05, 1.), sdf);
 }
@@ -106,14 +111,19 @@ void colorize(in vec2 p, out vec3 col)
     col = mix(col, c.xxx, sm(e));
 
     // the solid letters' glyphs, 0.05 further along +y, widened into a band
-    float d = 1., da;
-    for(int i = 0; i < 2; ++i)
+    // painted letters fade in from 15 s to 19 s; before, their distance is 1 and need not be computed
+    float d = 1., blend = smoothstep(15., 19., iTime);
+    if(blend > 0.)
     {
-        graf(p-vec2(1337.333*float(i)+.3*iTime, 0.), vec2(.4, .6), .05, da);
-        stroke(da, .18, da);
-        smoothmin(d, da, .2, d);
+        float da;
+        for(int i = 0; i < 2; ++i)
+        {
+            graf(p-vec2(1337.333*float(i)+.3*iTime, 0.), vec2(.4, .6), .05, da);
+            stroke(da, .18, da);
+            smoothmin(d, da, .2, d);
+        }
+        d = mix(1., d, blend);
     }
-    d = mix(1., d, smoothstep(15., 19., iTime)); // painted letters fade in from 15 s to 19 s
 
     vec3 c1 = vec3(.78, .61*abs(2.*p.y), .15);
     col = mix(col, c1, sm(d));
