@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/build.h"
+#include "core/frame.h"
 #include "core/gl.h"
 #include "core/settings.h"
 #include "platform/headless/headless.h"
@@ -33,45 +34,6 @@ template <typename Draw> double millisecondsPerDraw(int repeat, Draw draw)
         glFinish();
     }
     return 1e3 * std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / repeat;
-}
-
-void scenePass(const Measured& m)
-{
-    gl.bindFramebuffer(GL_FRAMEBUFFER, sceneFramebuffer);
-    gl.useProgram(m.program->program);
-    gl.uniform1f(m.program->time, m.sceneTime);
-    gl.uniform2f(m.program->resolution, float(settings.width), float(settings.height));
-    drawFullScreenQuad();
-}
-
-void postPass(float frameTime)
-{
-    gl.bindFramebuffer(GL_FRAMEBUFFER, postFramebuffer);
-    gl.useProgram(postProgram);
-    gl.uniform2f(postUniforms.resolution, float(settings.width), float(settings.height));
-    gl.uniform1f(postUniforms.fsaa, float(settings.fsaa));
-    gl.uniform1i(postUniforms.channel0, 0);
-    gl.uniform1f(postUniforms.time, frameTime);
-    gl.activeTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, offscreenImage);
-    drawFullScreenQuad();
-}
-
-void overlayPass(float frameTime)
-{
-    gl.bindFramebuffer(GL_FRAMEBUFFER, 0);
-    gl.useProgram(overlayProgram);
-    gl.uniform2f(overlayUniforms.resolution, float(settings.width), float(settings.height));
-    gl.uniform1f(overlayUniforms.fontWidth, 22.0f);
-    gl.uniform1f(overlayUniforms.time, frameTime);
-    gl.uniform1i(overlayUniforms.channel0, 0);
-    gl.uniform1i(overlayUniforms.font, 1);
-    gl.activeTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, processedImage);
-    gl.activeTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, fontTexture);
-    drawFullScreenQuad();
-    glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 } // namespace
@@ -111,12 +73,12 @@ int main(int argc, char** argv)
     std::printf("%-20s %5s %10s %10s %10s %10s\n", "scene", "fsaa", "scene ms", "post ms", "overlay ms", "frame ms");
     for(const Measured& m : scenes)
     {
-        const double scene = millisecondsPerDraw(repeat, [&] { scenePass(m); });
+        const double scene = millisecondsPerDraw(repeat, [&] { drawScenePass(*m.program, m.sceneTime); });
         for(int taps : tapCounts)
         {
             settings.fsaa = taps;
-            const double post = millisecondsPerDraw(repeat, [&] { postPass(m.frameTime); });
-            const double overlay = millisecondsPerDraw(repeat, [&] { overlayPass(m.frameTime); });
+            const double post = millisecondsPerDraw(repeat, [&] { drawPostPass(m.frameTime); });
+            const double overlay = millisecondsPerDraw(repeat, [&] { drawOverlayPass(m.frameTime); });
             std::printf("%-20s %5d %10.1f %10.1f %10.1f %10.1f\n", m.name, taps, scene, post, overlay,
                         scene + post + overlay);
         }

@@ -37,39 +37,35 @@ TimelinePoint timelineAt(double seconds, int sceneSelected, int sceneIndex, doub
     return {demoOver, 0, 0};
 }
 
-void drawFrame()
+void drawScenePass(const SceneProgram& scene, float sceneTime)
 {
     gl.bindFramebuffer(GL_FRAMEBUFFER, sceneFramebuffer);
-    const TimelinePoint point = timelineAt(audioTime, settings.sceneSelected, settings.sceneIndex, settings.demoEnd);
-    if(point.scene == demoOver) quitNow();
-
-    const SceneProgram* const programs[] = {nullptr, &graffitiProgram, &blocksProgram, &canyonProgram,
-                                            &cellsProgram};
-    const SceneProgram& scene = *programs[point.scene];
-    const float width = float(settings.width), height = float(settings.height);
-
-    // No viewport is set and nothing is cleared: the last loading screen's viewport holds, and every pass
-    // overwrites each pixel of its target.
     gl.useProgram(scene.program);
-    gl.uniform1f(scene.time, point.sceneTime);
-    gl.uniform2f(scene.resolution, width, height);
+    gl.uniform1f(scene.time, sceneTime);
+    gl.uniform2f(scene.resolution, float(settings.width), float(settings.height));
     drawFullScreenQuad();
+}
 
+void drawPostPass(float frameTime)
+{
     gl.bindFramebuffer(GL_FRAMEBUFFER, postFramebuffer);
     gl.useProgram(postProgram);
-    gl.uniform2f(postUniforms.resolution, width, height);
+    gl.uniform2f(postUniforms.resolution, float(settings.width), float(settings.height));
     gl.uniform1f(postUniforms.fsaa, float(settings.fsaa));
     gl.uniform1i(postUniforms.channel0, 0);
-    gl.uniform1f(postUniforms.time, point.frameTime);
+    gl.uniform1f(postUniforms.time, frameTime);
     gl.activeTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, offscreenImage);
     drawFullScreenQuad();
+}
 
+void drawOverlayPass(float frameTime)
+{
     gl.bindFramebuffer(GL_FRAMEBUFFER, 0);
     gl.useProgram(overlayProgram);
-    gl.uniform2f(overlayUniforms.resolution, width, height);
+    gl.uniform2f(overlayUniforms.resolution, float(settings.width), float(settings.height));
     gl.uniform1f(overlayUniforms.fontWidth, 22.0f);
-    gl.uniform1f(overlayUniforms.time, point.frameTime);
+    gl.uniform1f(overlayUniforms.time, frameTime);
     gl.uniform1i(overlayUniforms.channel0, 0);
     gl.uniform1i(overlayUniforms.font, 1);
     gl.activeTexture(GL_TEXTURE0);
@@ -78,6 +74,19 @@ void drawFrame()
     glBindTexture(GL_TEXTURE_2D, fontTexture);
     drawFullScreenQuad();
     glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void drawFrame()
+{
+    const TimelinePoint point = timelineAt(audioTime, settings.sceneSelected, settings.sceneIndex, settings.demoEnd);
+    if(point.scene == demoOver) quitNow();
+    const SceneProgram* const programs[] = {nullptr, &graffitiProgram, &blocksProgram, &canyonProgram,
+                                            &cellsProgram};
+    // No viewport is set and nothing is cleared: the last loading screen's viewport holds, and every pass
+    // overwrites each pixel of its target.
+    drawScenePass(*programs[point.scene], point.sceneTime);
+    drawPostPass(point.frameTime);
+    drawOverlayPass(point.frameTime);
 }
 
 void runFrameLoop()

@@ -19,5 +19,12 @@ extern double audioTime;   // seconds of audio played, set once per frame
 // Draws one frame at audioTime; ends the program when the time is past the demo's end.
 void drawFrame();
 
+// The three passes of a frame: the scene into offscreenImage, the post pass over it into processedImage,
+// and the overlay from processedImage into the window. Times in seconds.
+struct SceneProgram;
+void drawScenePass(const SceneProgram& scene, float sceneTime);
+void drawPostPass(float frameTime);
+void drawOverlayPass(float frameTime);
+
 // Runs frames until the demo ends or the viewer quits.
 void runFrameLoop();
