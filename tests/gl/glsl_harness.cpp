@@ -78,6 +78,18 @@ std::vector<Vec4> evaluate(const std::string& driver, const std::vector<std::str
         else if(uniform.integer) gl.uniform1i(location, GLint(uniform.values.at(0)));
         else gl.uniform1f(location, uniform.values.at(0));
     }
+    // The target first: binding it afterwards would take the place of a data texture on unit 0.
+    GLuint framebuffer, target;
+    gl.genFramebuffers(1, &framebuffer);
+    gl.bindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glGenTextures(1, &target);
+    glBindTexture(GL_TEXTURE_2D, target);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, cases, 1, 0, GL_RGBA, GL_FLOAT, nullptr);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    gl.framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target, 0);
+    glDrawBuffer(GL_COLOR_ATTACHMENT0);
+    glViewport(0, 0, cases, 1);
+
     for(const DataTexture& data : textures)
     {
         GLuint texture;
@@ -92,17 +104,6 @@ std::vector<Vec4> evaluate(const std::string& driver, const std::vector<std::str
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, data.width, data.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, data.rgba);
     }
     gl.activeTexture(GL_TEXTURE0);
-
-    GLuint framebuffer, target;
-    gl.genFramebuffers(1, &framebuffer);
-    gl.bindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glGenTextures(1, &target);
-    glBindTexture(GL_TEXTURE_2D, target);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, cases, 1, 0, GL_RGBA, GL_FLOAT, nullptr);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    gl.framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target, 0);
-    glDrawBuffer(GL_COLOR_ATTACHMENT0);
-    glViewport(0, 0, cases, 1);
 
     drawFullScreenQuad();
 
