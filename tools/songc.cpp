@@ -1,0 +1,589 @@
+// vantrel-songc: compiles the song source text into the 59 x 59 texel song-data block the
+// synthesizer reads (little-endian binary16 words) and the GLSL defines of its counts and offsets.
+//
+// usage: vantrel-songc SONG --out FILE.bin --layout FILE.glsl
+//
+// A song that breaks an invariant the sequencer relies on is rejected with "SONG:LINE: message"
+// and exit code 2; nothing is written then.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int blockBytes = 59 * 59 * 4;    // the sequence texture: 59 x 59 RGBA8 texels
+constexpr int maxSongWords = 6960;         // song data words the block may hold
+constexpr int drumIndex = 82;              // instrument number that makes a track a drum track
+constexpr int maxDrum = 26;                // highest drum number the synthesizer knows
+constexpr int64_t gridPerBeat = 64;        // note and module times lie on a 1/64-beat grid
+
+struct Track {
+    int line;
+    double instrument, gain, release, slide;
+};
+struct Module {
+    int line;
+    int track, pattern;
+    double transpose, start, end;
+};
+struct Note {
+    int line;
+    double start, end, pitch, vel, pan, slide;
+};
+struct Pattern {
+    int line;
+    std::vector<Note> notes;
+};
+
+struct Song {
+    std::vector<Track> tracks;
+    std::vector<double> drumReleases;
+    std::vector<Module> modules;
+    std::vector<Pattern> patterns;
+    int lastLine = 0;
+};
+
+// The first rejection found; the compiler stops there.
+struct Failure {
+    int line;
+    std::string what;
+};
+
+struct Rational {
+    int64_t num, den;
+    double value() const { return double(num) / double(den); }
+    bool onGrid() const { return (num * gridPerBeat) % den == 0; }
+};
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool allDigits(const std::string& s)
+{
+    if (s.empty() || s.size() > 12) return false;
+    for (char c : s)
+        if (!isDigit(c)) return false;
+    return true;
+}
+
+// Decimal with optional sign: "3", "-0.25", ".5". Returned as an exact fraction.
+std::optional<Rational> parseDecimal(const std::string& token, bool allowSign)
+{
+    std::string s = token;
+    int64_t sign = 1;
+    if (allowSign && !s.empty() && (s[0] == '-' || s[0] == '+')) {
+        if (s[0] == '-') sign = -1;
+        s = s.substr(1);
+    }
+    const size_t dot = s.find('.');
+    std::string whole = dot == std::string::npos ? s : s.substr(0, dot);
+    std::string frac = dot == std::string::npos ? "" : s.substr(dot + 1);
+    if (whole.empty() && frac.empty()) return std::nullopt;
+    if (!whole.empty() && !allDigits(whole)) return std::nullopt;
+    if (!frac.empty() && !allDigits(frac)) return std::nullopt;
+    if (dot != std::string::npos && frac.empty()) return std::nullopt;
+    if (whole.size() + frac.size() > 15) return std::nullopt;
+    int64_t den = 1;
+    for (size_t i = 0; i < frac.size(); ++i) den *= 10;
+    const int64_t num = (whole.empty() ? 0 : std::stoll(whole)) * den + (frac.empty() ? 0 : std::stoll(frac));
+    return Rational{sign * num, den};
+}
+
+// A time in beats: "1.875", "15/8" or "1+7/8"; never negative.
+std::optional<Rational> parseTime(const std::string& s)
+{
+    const size_t slash = s.find('/');
+    if (slash == std::string::npos) return parseDecimal(s, false);
+    const size_t plus = s.find('+');
+    std::string whole = plus == std::string::npos ? "" : s.substr(0, plus);
+    const size_t numStart = plus == std::string::npos ? 0 : plus + 1;
+    if (plus != std::string::npos && (plus > slash || !allDigits(whole))) return std::nullopt;
+    const std::string numText = s.substr(numStart, slash - numStart);
+    const std::string denText = s.substr(slash + 1);
+    if (!allDigits(numText) || !allDigits(denText)) return std::nullopt;
+    if (whole.size() > 6 || numText.size() > 6 || denText.size() > 6) return std::nullopt;
+    const int64_t den = std::stoll(denText);
+    if (den == 0) return std::nullopt;
+    const int64_t w = whole.empty() ? 0 : std::stoll(whole);
+    return Rational{w * den + std::stoll(numText), den};
+}
+
+// Pitch: whole semitones above C1, or a note name such as C3, F#2, Bb4 (C1 = 0).
+std::optional<double> parsePitch(const std::string& s)
+{
+    if (s.empty()) return std::nullopt;
+    static const int letterSemitones[7] = {9, 11, 0, 2, 4, 5, 7}; // A B C D E F G
+    if (s[0] >= 'A' && s[0] <= 'G') {
+        int semis = letterSemitones[s[0] - 'A'];
+        size_t i = 1;
+        if (i < s.size() && s[i] == '#') { ++semis; ++i; }
+        else if (i < s.size() && s[i] == 'b') { --semis; ++i; }
+        std::string octave = s.substr(i);
+        bool negative = !octave.empty() && octave[0] == '-';
+        if (negative) octave = octave.substr(1);
+        if (!allDigits(octave) || octave.size() > 3) return std::nullopt;
+        const int oct = (negative ? -1 : 1) * std::stoi(octave);
+        return double((oct - 1) * 12 + semis);
+    }
+    std::string digits = s;
+    bool negative = digits[0] == '-';
+    if (negative) digits = digits.substr(1);
+    if (!allDigits(digits)) return std::nullopt;
+    return (negative ? -1.0 : 1.0) * double(std::stoll(digits));
+}
+
+bool exactHalf(double v) { return double(_Float16(v)) == v; }
+bool finiteHalf(double v) { return std::isfinite(double(_Float16(v))); }
+
+std::string show(double v)
+{
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.10g", v);
+    return buf;
+}
+
+class Parser {
+public:
+    explicit Parser(Song& song) : song_(song) {}
+
+    std::optional<Failure> line(int number, const std::string& text)
+    {
+        line_ = number;
+        // '#' starts a comment at the start of a field; inside a note name (F#2) it is a sharp
+        size_t hash = 0;
+        while ((hash = text.find('#', hash)) != std::string::npos && hash > 0 && text[hash - 1] != ' ' &&
+               text[hash - 1] != '\t')
+            ++hash;
+        std::string body = text.substr(0, hash);
+        std::istringstream in(body);
+        tokens_.clear();
+        for (std::string t; in >> t;) tokens_.push_back(t);
+        pos_ = 0;
+        if (tokens_.empty()) return std::nullopt;
+        const std::string kind = tokens_[pos_++];
+        if (kind == "track") return track();
+        if (kind == "drumrelease") return drumRelease();
+        if (kind == "module") return module();
+        if (kind == "pattern") return pattern();
+        if (kind == "note") return note();
+        return fail("unknown entry '" + kind + "'");
+    }
+
+private:
+    Song& song_;
+    int line_ = 0;
+    std::vector<std::string> tokens_;
+    size_t pos_ = 0;
+    std::string currentKind_;
+    std::vector<std::string> finishedKinds_;
+
+    std::optional<Failure> fail(const std::string& what) { return Failure{line_, what}; }
+
+    // Each kind of entry forms one block; notes belong to the pattern block.
+    std::optional<Failure> enterBlock(const std::string& kind)
+    {
+        const std::string block = kind == "note" ? "pattern" : kind;
+        if (block == currentKind_) return std::nullopt;
+        for (const auto& k : finishedKinds_)
+            if (k == block) return fail("'" + block + "' entries must form one block");
+        if (!currentKind_.empty()) finishedKinds_.push_back(currentKind_);
+        currentKind_ = block;
+        return std::nullopt;
+    }
+
+    bool more() const { return pos_ < tokens_.size(); }
+
+    std::optional<Failure> next(std::string& out, const std::string& what)
+    {
+        if (!more()) return fail("missing " + what);
+        out = tokens_[pos_++];
+        return std::nullopt;
+    }
+
+    std::optional<Failure> keyword(const std::string& word)
+    {
+        std::string t;
+        if (auto f = next(t, "'" + word + "'")) return f;
+        if (t != word) return fail("expected '" + word + "', found '" + t + "'");
+        return std::nullopt;
+    }
+
+    std::optional<Failure> end()
+    {
+        if (more()) return fail("unexpected '" + tokens_[pos_] + "'");
+        return std::nullopt;
+    }
+
+    // A value stored as a whole number: a non-negative integer that binary16 holds exactly.
+    std::optional<Failure> whole(int64_t& out, const std::string& what)
+    {
+        std::string t;
+        if (auto f = next(t, what)) return f;
+        if (!allDigits(t)) return fail(what + " must be a whole number, found '" + t + "'");
+        out = std::stoll(t);
+        if (!exactHalf(double(out))) return fail(what + " " + t + " is not exact in binary16");
+        return std::nullopt;
+    }
+
+    std::optional<Failure> number(double& out, const std::string& what)
+    {
+        std::string t;
+        if (auto f = next(t, what)) return f;
+        const auto r = parseDecimal(t, true);
+        if (!r) return fail(what + " must be a number, found '" + t + "'");
+        out = r->value();
+        if (!finiteHalf(out)) return fail(what + " " + t + " does not fit binary16");
+        return std::nullopt;
+    }
+
+    std::optional<Failure> duration(double& out, const std::string& what)
+    {
+        std::string t;
+        if (auto f = next(t, what)) return f;
+        const auto r = parseTime(t);
+        if (!r) return fail(what + " must be a time in beats, found '" + t + "'");
+        out = r->value();
+        if (!finiteHalf(out)) return fail(what + " " + t + " does not fit binary16");
+        return std::nullopt;
+    }
+
+    std::optional<Failure> gridTime(double& out, const std::string& what)
+    {
+        std::string t;
+        if (auto f = next(t, what)) return f;
+        const auto r = parseTime(t);
+        if (!r) return fail(what + " must be a time in beats, found '" + t + "'");
+        if (!r->onGrid()) return fail(what + " " + t + " is off the 1/64-beat grid");
+        out = r->value();
+        if (!finiteHalf(out)) return fail(what + " " + t + " does not fit binary16");
+        return std::nullopt;
+    }
+
+    std::optional<Failure> index(size_t expected, const std::string& what)
+    {
+        int64_t i = 0;
+        if (auto f = whole(i, what + " number")) return f;
+        if (i != int64_t(expected))
+            return fail(what + " " + std::to_string(i) + " out of order, expected " + std::to_string(expected));
+        return std::nullopt;
+    }
+
+    std::optional<Failure> track()
+    {
+        if (auto f = enterBlock("track")) return f;
+        Track t{line_, 0, 0, 0, 0};
+        int64_t instrument = 0;
+        if (auto f = index(song_.tracks.size(), "track")) return f;
+        if (auto f = keyword("instrument")) return f;
+        if (auto f = whole(instrument, "instrument")) return f;
+        if (instrument > drumIndex)
+            return fail("instrument " + std::to_string(instrument) + " out of range 0.." + std::to_string(drumIndex));
+        t.instrument = double(instrument);
+        if (auto f = keyword("gain")) return f;
+        if (auto f = number(t.gain, "gain")) return f;
+        if (auto f = keyword("release")) return f;
+        if (auto f = duration(t.release, "release")) return f;
+        if (auto f = keyword("slide")) return f;
+        if (auto f = duration(t.slide, "slide")) return f;
+        if (auto f = end()) return f;
+        song_.tracks.push_back(t);
+        return std::nullopt;
+    }
+
+    std::optional<Failure> drumRelease()
+    {
+        if (auto f = enterBlock("drumrelease")) return f;
+        double beats = 0;
+        if (auto f = index(song_.drumReleases.size(), "drum")) return f;
+        if (auto f = duration(beats, "drum release")) return f;
+        if (auto f = end()) return f;
+        song_.drumReleases.push_back(beats);
+        return std::nullopt;
+    }
+
+    std::optional<Failure> module()
+    {
+        if (auto f = enterBlock("module")) return f;
+        Module m{line_, 0, 0, 0, 0, 0};
+        int64_t track = 0, pattern = 0;
+        if (auto f = whole(track, "track number")) return f;
+        if (auto f = whole(pattern, "pattern number")) return f;
+        if (auto f = number(m.transpose, "transpose")) return f;
+        if (auto f = gridTime(m.start, "module start")) return f;
+        if (auto f = gridTime(m.end, "module end")) return f;
+        if (auto f = end()) return f;
+        m.track = int(track);
+        m.pattern = int(pattern);
+        if (m.end <= m.start) return fail("module ends at " + show(m.end) + ", not after its start " + show(m.start));
+        if (!song_.modules.empty()) {
+            const Module& prev = song_.modules.back();
+            if (m.track < prev.track) {
+                for (const Module& o : song_.modules)
+                    if (o.track == m.track)
+                        return fail("modules of track " + std::to_string(m.track) + " are not consecutive");
+                return fail("module of track " + std::to_string(m.track) + " after modules of track " +
+                            std::to_string(prev.track) + ": tracks out of order");
+            }
+            if (m.track == prev.track && m.start < prev.start)
+                return fail("modules of track " + std::to_string(m.track) + " not ordered by start (" +
+                            show(m.start) + " after " + show(prev.start) + ")");
+        }
+        song_.modules.push_back(m);
+        return std::nullopt;
+    }
+
+    std::optional<Failure> pattern()
+    {
+        if (auto f = enterBlock("pattern")) return f;
+        if (auto f = index(song_.patterns.size(), "pattern")) return f;
+        if (auto f = end()) return f;
+        song_.patterns.push_back(Pattern{line_, {}});
+        return std::nullopt;
+    }
+
+    std::optional<Failure> note()
+    {
+        if (currentKind_ != "pattern" || song_.patterns.empty()) return fail("note outside a pattern");
+        Note n{line_, 0, 0, 0, 0, 0, 0};
+        if (auto f = gridTime(n.start, "note start")) return f;
+        if (auto f = gridTime(n.end, "note end")) return f;
+        std::string p;
+        if (auto f = next(p, "pitch")) return f;
+        const auto pitch = parsePitch(p);
+        if (!pitch) return fail("pitch must be whole semitones or a note name, found '" + p + "'");
+        if (!exactHalf(*pitch)) return fail("pitch " + p + " is not exact in binary16");
+        n.pitch = *pitch;
+        if (auto f = number(n.vel, "velocity")) return f;
+        if (n.vel < 0 || n.vel > 1) return fail("velocity " + show(n.vel) + " outside 0..1");
+        bool havePan = false, haveSlide = false;
+        while (more()) {
+            const std::string key = tokens_[pos_++];
+            if (key == "pan" && !havePan) {
+                havePan = true;
+                if (auto f = number(n.pan, "pan")) return f;
+                if (n.pan < -1 || n.pan > 1) return fail("pan " + show(n.pan) + " outside -1..1");
+            } else if (key == "slide" && !haveSlide) {
+                haveSlide = true;
+                if (auto f = number(n.slide, "slide")) return f;
+            } else {
+                return fail("unexpected '" + key + "'");
+            }
+        }
+        if (n.end <= n.start) return fail("note ends at " + show(n.end) + ", not after its start " + show(n.start));
+        auto& notes = song_.patterns.back().notes;
+        if (!notes.empty() && n.start < notes.back().start)
+            return fail("notes of pattern " + std::to_string(song_.patterns.size() - 1) + " not ordered by start (" +
+                        show(n.start) + " after " + show(notes.back().start) + ")");
+        notes.push_back(n);
+        return std::nullopt;
+    }
+};
+
+// Checks that need the whole song: references between entries and the block size.
+std::optional<Failure> checkSong(const Song& song)
+{
+    const int lastLine = song.lastLine;
+    if (song.tracks.empty()) return Failure{lastLine, "the song has no track"};
+    if (song.patterns.empty()) return Failure{lastLine, "the song has no pattern"};
+    for (const Pattern& p : song.patterns)
+        if (p.notes.empty()) return Failure{p.line, "pattern without notes"};
+    for (const Module& m : song.modules) {
+        if (m.track >= int(song.tracks.size()))
+            return Failure{m.line, "track " + std::to_string(m.track) + " out of range 0.." +
+                                       std::to_string(song.tracks.size() - 1)};
+        if (m.pattern >= int(song.patterns.size()))
+            return Failure{m.line, "pattern " + std::to_string(m.pattern) + " out of range 0.." +
+                                       std::to_string(song.patterns.size() - 1)};
+    }
+    std::vector<bool> hasModule(song.tracks.size(), false);
+    for (const Module& m : song.modules) hasModule[m.track] = true;
+    for (size_t t = 0; t < song.tracks.size(); ++t)
+        if (!hasModule[t]) return Failure{song.tracks[t].line, "track " + std::to_string(t) + " has no module"};
+    // A drum reads its release from the table, or the zero word right after it.
+    const int lastDrum = std::min<int>(maxDrum, int(song.drumReleases.size()));
+    for (const Module& m : song.modules) {
+        if (song.tracks[m.track].instrument != drumIndex) continue;
+        for (const Note& n : song.patterns[m.pattern].notes)
+            if (n.pitch < 0 || n.pitch > lastDrum)
+                return Failure{n.line, "drum " + show(n.pitch) + " out of range 0.." + std::to_string(lastDrum) +
+                                           " (pattern " + std::to_string(m.pattern) + " plays on drum track " +
+                                           std::to_string(m.track) + ")"};
+    }
+    return std::nullopt;
+}
+
+struct Layout {
+    int ntrk, nmod, nptn, nnot, ndrm;
+    int trkSep, trkSyn, trkNorm, trkRel, trkSlide;
+    int modOn, modOff, modPtn, modTransp;
+    int ptnSep, noteOn, noteOff, notePitch, notePan, noteVel, noteSlide;
+    int drumRel, words;
+};
+
+Layout layoutOf(const Song& song)
+{
+    Layout l{};
+    l.ntrk = int(song.tracks.size());
+    l.nmod = int(song.modules.size());
+    l.nptn = int(song.patterns.size());
+    l.nnot = 0;
+    for (const Pattern& p : song.patterns) l.nnot += int(p.notes.size());
+    l.ndrm = int(song.drumReleases.size());
+    l.trkSep = 0;
+    l.trkSyn = l.trkSep + l.ntrk + 1;
+    l.trkNorm = l.trkSyn + l.ntrk;
+    l.trkRel = l.trkNorm + l.ntrk;
+    l.trkSlide = l.trkRel + l.ntrk;
+    l.modOn = l.trkSlide + l.ntrk;
+    l.modOff = l.modOn + l.nmod;
+    l.modPtn = l.modOff + l.nmod;
+    l.modTransp = l.modPtn + l.nmod;
+    l.ptnSep = l.modTransp + l.nmod;
+    l.noteOn = l.ptnSep + l.nptn + 1;
+    l.noteOff = l.noteOn + l.nnot;
+    l.notePitch = l.noteOff + l.nnot;
+    l.notePan = l.notePitch + l.nnot;
+    l.noteVel = l.notePan + l.nnot;
+    l.noteSlide = l.noteVel + l.nnot;
+    l.drumRel = l.noteSlide + l.nnot;
+    l.words = l.drumRel + l.ndrm;
+    return l;
+}
+
+std::vector<double> songWords(const Song& song)
+{
+    std::vector<double> w;
+    // trk_sep: first module of each track, then NMOD
+    size_t m = 0;
+    for (size_t t = 0; t < song.tracks.size(); ++t) {
+        while (m < song.modules.size() && song.modules[m].track < int(t)) ++m;
+        w.push_back(double(m));
+    }
+    w.push_back(double(song.modules.size()));
+    for (const Track& t : song.tracks) w.push_back(t.instrument);
+    for (const Track& t : song.tracks) w.push_back(t.gain);
+    for (const Track& t : song.tracks) w.push_back(t.release);
+    for (const Track& t : song.tracks) w.push_back(t.slide);
+    for (const Module& mo : song.modules) w.push_back(mo.start);
+    for (const Module& mo : song.modules) w.push_back(mo.end);
+    for (const Module& mo : song.modules) w.push_back(double(mo.pattern));
+    for (const Module& mo : song.modules) w.push_back(mo.transpose);
+    size_t first = 0;
+    for (const Pattern& p : song.patterns) {
+        w.push_back(double(first));
+        first += p.notes.size();
+    }
+    w.push_back(double(first));
+    std::vector<const Note*> notes;
+    for (const Pattern& p : song.patterns)
+        for (const Note& n : p.notes) notes.push_back(&n);
+    for (const Note* n : notes) w.push_back(n->start);
+    for (const Note* n : notes) w.push_back(n->end);
+    for (const Note* n : notes) w.push_back(n->pitch);
+    for (const Note* n : notes) w.push_back(n->pan);
+    for (const Note* n : notes) w.push_back(n->vel);
+    for (const Note* n : notes) w.push_back(n->slide);
+    for (double r : song.drumReleases) w.push_back(r);
+    return w;
+}
+
+std::vector<unsigned char> blockOf(const std::vector<double>& words)
+{
+    std::vector<unsigned char> bytes(blockBytes, 0); // the zero word after the data and the rest stay 0
+    for (size_t i = 0; i < words.size(); ++i) {
+        const _Float16 h = _Float16(words[i]);
+        uint16_t bits = 0;
+        static_assert(sizeof h == sizeof bits);
+        __builtin_memcpy(&bits, &h, sizeof bits);
+        bytes[2 * i] = bits & 0xff;
+        bytes[2 * i + 1] = bits >> 8;
+    }
+    return bytes;
+}
+
+std::string layoutText(const Layout& l, const std::string& source)
+{
+    std::ostringstream o;
+    o << "// Generated by vantrel-songc from " << source << "; do not edit.\n";
+    const std::pair<const char*, int> defines[] = {
+        {"NTRK", l.ntrk}, {"NMOD", l.nmod}, {"NPTN", l.nptn}, {"NNOT", l.nnot}, {"NDRM", l.ndrm},
+        {"TRK_SEP_OFF", l.trkSep}, {"TRK_SYN_OFF", l.trkSyn}, {"TRK_NORM_OFF", l.trkNorm},
+        {"TRK_REL_OFF", l.trkRel}, {"TRK_SLIDE_OFF", l.trkSlide}, {"MOD_ON_OFF", l.modOn},
+        {"MOD_OFF_OFF", l.modOff}, {"MOD_PTN_OFF", l.modPtn}, {"MOD_TRANSP_OFF", l.modTransp},
+        {"PTN_SEP_OFF", l.ptnSep}, {"NOTE_ON_OFF", l.noteOn}, {"NOTE_OFF_OFF", l.noteOff},
+        {"NOTE_PITCH_OFF", l.notePitch}, {"NOTE_PAN_OFF", l.notePan}, {"NOTE_VEL_OFF", l.noteVel},
+        {"NOTE_SLIDE_OFF", l.noteSlide}, {"DRUM_REL_OFF", l.drumRel},
+    };
+    for (const auto& [name, value] : defines) o << "#define " << name << " " << value << "\n";
+    return o.str();
+}
+
+bool writeFile(const std::string& path, const void* data, size_t size)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(static_cast<const char*>(data), std::streamsize(size));
+    return bool(out);
+}
+
+int usage()
+{
+    std::fprintf(stderr, "usage: vantrel-songc SONG --out FILE.bin --layout FILE.glsl\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string songPath, outPath, layoutPath;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if ((a == "--out" || a == "--layout") && i + 1 < argc) {
+            (a == "--out" ? outPath : layoutPath) = argv[++i];
+        } else if (!a.empty() && a[0] != '-' && songPath.empty()) {
+            songPath = a;
+        } else {
+            return usage();
+        }
+    }
+    if (songPath.empty() || outPath.empty() || layoutPath.empty()) return usage();
+
+    std::ifstream in(songPath);
+    if (!in) {
+        std::fprintf(stderr, "vantrel-songc: cannot read %s\n", songPath.c_str());
+        return 2;
+    }
+    Song song;
+    Parser parser(song);
+    auto reject = [&](const Failure& f) {
+        std::fprintf(stderr, "%s:%d: %s\n", songPath.c_str(), f.line, f.what.c_str());
+        return 2;
+    };
+    int lineNumber = 0;
+    for (std::string text; std::getline(in, text);) {
+        ++lineNumber;
+        if (auto f = parser.line(lineNumber, text)) return reject(*f);
+    }
+    song.lastLine = lineNumber;
+    if (auto f = checkSong(song)) return reject(*f);
+    const Layout layout = layoutOf(song);
+    if (layout.words > maxSongWords)
+        return reject(Failure{lineNumber, "the song needs " + std::to_string(layout.words) +
+                                              " words, the block holds " + std::to_string(maxSongWords)});
+
+    const std::vector<unsigned char> block = blockOf(songWords(song));
+    const std::string base = songPath.substr(songPath.find_last_of('/') + 1);
+    const std::string glsl = layoutText(layout, base);
+    if (!writeFile(outPath, block.data(), block.size()) || !writeFile(layoutPath, glsl.data(), glsl.size())) {
+        std::fprintf(stderr, "vantrel-songc: cannot write %s or %s\n", outPath.c_str(), layoutPath.c_str());
+        return 1;
+    }
+    return 0;
+}
