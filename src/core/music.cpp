@@ -1,6 +1,8 @@
 // Music render on the GPU and the start of playback.
 #include "core/music.h"
 
+#include <algorithm>
+
 #include "core/build.h"
 #include "core/gl.h"
 #include "core/platform.h"
@@ -28,12 +30,14 @@ void convertBlock(uint16_t* words, size_t count, bool mute)
     for(size_t i = 0; i < count; ++i) words[i] = mute ? 0 : uint16_t(words[i] ^ 0x8000);
 }
 
-void renderMusic(void (*afterBlock)(int blocksDone, int blockCount))
+void renderMusic(void (*afterBlock)(int blocksDone, int blocksToDo), int32_t firstFrame, int32_t endFrame)
 {
     constexpr float sequenceWidth = 59.0f;   // texels
     const int side = int(settings.soundTargetSide);
+    const int firstBlock = std::max(firstFrame, 0) / settings.blockSamples;
+    const int endBlock = int(std::min<int64_t>(blockCount, (int64_t(endFrame) + settings.blockSamples - 1) / settings.blockSamples));
     showLoadingScreen();
-    for(int k = 0; k < blockCount; ++k)
+    for(int k = firstBlock; k < endBlock; ++k)
     {
         gl.bindFramebuffer(GL_FRAMEBUFFER, soundFramebuffer);
         gl.useProgram(soundProgram);
@@ -55,7 +59,7 @@ void renderMusic(void (*afterBlock)(int blocksDone, int blockCount))
         convertBlock(block, size_t(settings.blockSamples) * 2, settings.mute == 1);
 
         addLoadingProgress(0.5 / blockCount);
-        if(afterBlock) afterBlock(k + 1, blockCount);
+        if(afterBlock) afterBlock(k + 1 - firstBlock, endBlock - firstBlock);
         showLoadingScreen();
     }
     gl.useProgram(0);

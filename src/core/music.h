@@ -20,8 +20,10 @@ void allocateSampleBuffer();
 void convertBlock(uint16_t* words, size_t count, bool mute);
 
 // Renders every block with the loading screen between blocks. afterBlock, when given, hears of each block
-// done (for progress reports).
-void renderMusic(void (*afterBlock)(int blocksDone, int blockCount) = nullptr);
+// done (for progress reports). A capture that needs only stereo frames firstFrame to endFrame - 1 renders
+// only the blocks that hold them.
+void renderMusic(void (*afterBlock)(int blocksDone, int blocksToDo) = nullptr, int32_t firstFrame = 0,
+                 int32_t endFrame = INT32_MAX);
 
 // Hands the whole buffer to the audio device, which starts playing it at once.
 void startPlayback();

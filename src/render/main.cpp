@@ -23,7 +23,7 @@ namespace {
 const char usage[] =
     "usage: vantrel-render loading --progress P [--size WxH] [--fsaa N] --out FILE.png\n"
     "       vantrel-render frame --time T [--scene N] [--size WxH] [--fsaa N] --out FILE.png\n"
-    "       vantrel-render music [--side S] [--mute] --out FILE.wav\n"
+    "       vantrel-render music [--side S] [--mute] [--from T0] [--to T1] --out FILE.wav\n"
     "       vantrel-render video [--from T0] [--to T1] [--fps F] [--size WxH] [--fsaa N] [--scene N] [--mute]\n"
     "                            --out FILE.mp4\n"
     "       vantrel-render stills [--size WxH] [--fsaa N] --out DIR\n"
@@ -34,7 +34,7 @@ const char usage[] =
     "  --scene N    0 all scenes (default), 1 Graffiti, 2 Transparent Blocks, 3 Voronoi Canyon, 4 Blood Cells\n"
     "  --side S     sound render target side: 128, 256, 512 (default) or 1024\n"
     "  --mute       render the soundtrack as silence\n"
-    "  --from, --to the span of a video in seconds (default 0 to 157)\n"
+    "  --from, --to the span of a video in seconds (default 0 to 157), or of a soundtrack (default all of it)\n"
     "  --fps F      video frames per second (default 60)\n"
     "stills writes loading.png (the bar half full) and one picture per scene at a moment typical of it:\n"
     "graffiti.png at 30 s (the solid letters), blocks.png at 60 s, canyon.png at 90 s, cells.png at 110 s.\n";
@@ -83,7 +83,7 @@ Options parseOptions(int argc, char** argv)
         // command -> option -> takes a value
         {"loading", {{"--progress", true}, {"--size", true}, {"--fsaa", true}, {"--out", true}}},
         {"frame", {{"--time", true}, {"--scene", true}, {"--size", true}, {"--fsaa", true}, {"--out", true}}},
-        {"music", {{"--side", true}, {"--mute", false}, {"--out", true}}},
+        {"music", {{"--side", true}, {"--mute", false}, {"--from", true}, {"--to", true}, {"--out", true}}},
         {"video", {{"--from", true}, {"--to", true}, {"--fps", true}, {"--size", true}, {"--fsaa", true},
                    {"--scene", true}, {"--mute", false}, {"--out", true}}},
         {"stills", {{"--size", true}, {"--fsaa", true}, {"--out", true}}},
@@ -231,12 +231,29 @@ void reportBlock(int done, int)
     musicProgress->update(done);
 }
 
-void renderMusicWithProgress()
+constexpr int framesPerSecond = 44100;   // stereo sample frames
+
+// Renders the blocks that hold the span from `from` to `to` seconds (the whole soundtrack by default).
+void renderMusicWithProgress(double from = 0, double to = 1e9)
 {
-    Progress progress("music", musicBlockCount());
+    const int32_t first = int32_t(std::floor(from * framesPerSecond)),
+                  end = int32_t(std::min<double>(std::ceil(to * framesPerSecond), totalFrames));
+    const int32_t blocks = (end + settings.blockSamples - 1) / settings.blockSamples - first / settings.blockSamples;
+    Progress progress("music", blocks);
     musicProgress = &progress;
-    renderMusic(reportBlock);
+    renderMusic(reportBlock, first, end);
     progress.finish();
+}
+
+// A span of seconds from --from and --to; both optional, within 0..limit, from before to.
+void parseSpan(const Options& options, double& from, double& to, double limit)
+{
+    if(options.has("--from") && (!parseNumber(options.values.at("--from"), from) || from < 0))
+        badArguments("--from must be a number of seconds from 0");
+    if(options.has("--to") && !parseNumber(options.values.at("--to"), to))
+        badArguments("--to must be a number of seconds");
+    if(to > limit || to <= from)
+        badArguments("the span must lie within 0 to " + std::to_string(int(limit)) + " seconds, --from before --to");
 }
 
 int renderMusicFile(const Options& options)
@@ -249,12 +266,18 @@ int renderMusicFile(const Options& options)
         chooseFromList(soundBufferList, side == 128 ? 0 : side == 256 ? 1 : side == 512 ? 2 : 3);
     }
     if(options.has("--mute")) toggleMute();
+    // the whole rendered buffer by default, which reaches past the song's end by up to one block
+    const double bufferSeconds = double(musicBlockCount()) * settings.blockSamples / framesPerSecond;
+    double from = 0, to = bufferSeconds;
+    parseSpan(options, from, to, bufferSeconds);
     const std::string out = options.values.at("--out");
     checkOutputPath(out);
     startContext();
     buildEverything();
-    renderMusicWithProgress();
-    if(!writeWav(out, sampleBuffer, uint32_t(totalFrames)))
+    renderMusicWithProgress(from, to);
+    const int32_t first = int32_t(std::floor(from * framesPerSecond)),
+                  end = int32_t(std::min<double>(std::ceil(to * framesPerSecond), totalFrames));
+    if(!writeWav(out, sampleBuffer + size_t(first) * 2, uint32_t(end - first)))
     {
         std::fprintf(stderr, "vantrel-render: cannot write %s\n", out.c_str());
         std::remove(out.c_str());
@@ -266,12 +289,7 @@ int renderMusicFile(const Options& options)
 int renderVideo(const Options& options)
 {
     VideoRequest request = {0.0, settings.demoEnd, 60.0, options.values.at("--out")};
-    if(options.has("--from") && (!parseNumber(options.values.at("--from"), request.from) || request.from < 0))
-        badArguments("--from must be a number of seconds from 0");
-    if(options.has("--to") && !parseNumber(options.values.at("--to"), request.to))
-        badArguments("--to must be a number of seconds");
-    if(request.to > settings.demoEnd || request.to <= request.from)
-        badArguments("the video's span must lie within 0 to 157 seconds, --from before --to");
+    parseSpan(options, request.from, request.to, settings.demoEnd);
     if(options.has("--fps") && (!parseNumber(options.values.at("--fps"), request.fps) || request.fps <= 0 ||
                                 request.fps > 240))
         badArguments("--fps must be a number above 0 and at most 240");
@@ -287,7 +305,7 @@ int renderVideo(const Options& options)
     }
     startContext();
     buildEverything();
-    renderMusicWithProgress();
+    renderMusicWithProgress(request.from, request.to);   // a video needs only its own span of the soundtrack
     return captureVideo(request);
 }
 

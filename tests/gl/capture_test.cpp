@@ -97,10 +97,10 @@ TEST_F(Capture, FirstAndLastFramesAreThePlayersFrames)
 TEST_F(Capture, ItsSoundIsTheSoundtracksSpan)
 {
     const std::string wav = temporaryPath("song.wav"), decoded = temporaryPath("sound.raw");
-    ASSERT_EQ(runRender("music --out " + wav), 0);
+    ASSERT_EQ(runRender("music --from 60 --to 62 --out " + wav), 0);
     ASSERT_EQ(std::system(("ffmpeg -v error -y -i " + video + " -f s16le -ac 2 -ar 44100 " + decoded).c_str()), 0);
     const std::vector<int16_t> song = readSamples(wav, 44), sound = readSamples(decoded, 0);
-    const size_t first = size_t(from * 44100) * 2, count = size_t((to - from) * 44100) * 2;
+    const size_t first = 0, count = size_t((to - from) * 44100) * 2;
     ASSERT_GE(song.size(), first + count);
     ASSERT_GE(sound.size(), count * 99 / 100);
     double dot = 0, songEnergy = 0, soundEnergy = 0;
