@@ -1,0 +1,205 @@
+# Shared by the end-to-end scripts (sourced, not run): a private X server, Wine prefix and PulseAudio server
+# per run, waits with deadlines, input, screenshots and picture checks. Everything started here is stopped
+# when the script ends, however it ends.
+set -euo pipefail
+
+e2eName=$(basename "$0" .sh)
+e2eDir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+sourceDir=${VANTREL_SOURCE_DIR:-$(cd "$e2eDir/../.." && pwd)}
+binaryDir=${VANTREL_BINARY_DIR:-$sourceDir/build}
+windowsDir=${VANTREL_WINDOWS_DIR:-}
+work=$(mktemp -d "/tmp/vantrel-$e2eName.XXXXXX")
+startedPids=()
+wineStarted=0
+
+# Messages go to stderr, so that functions whose output is captured can log too.
+log() { echo "[$e2eName $(date +%T.%N | cut -c1-12)] $*" >&2; }
+fail() {
+  log "FAIL: $*"
+  exit 1
+}
+# A test that cannot run here (a build or tool missing) is skipped, which ctest reports as such.
+skip() {
+  log "SKIP: $*"
+  exit 77
+}
+
+cleanup() {
+  local status=$?
+  trap - EXIT TERM INT
+  if [ "$wineStarted" = 1 ]; then wineserver -k >/dev/null 2>&1 || true; fi   # this run's prefix only
+  for pid in "${startedPids[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
+  sleep 0.3
+  for pid in "${startedPids[@]}"; do kill -KILL "$pid" 2>/dev/null || true; done
+  # A failed run's files (logs, screenshots) stay for inspection; VANTREL_E2E_KEEP=1 keeps them always.
+  if [ "${VANTREL_E2E_KEEP:-0}" = 1 ] || { [ "$status" != 0 ] && [ "$status" != 77 ]; }; then
+    log "files of this run: $work"
+  else
+    rm -rf "$work"
+  fi
+  exit "$status"
+}
+trap cleanup EXIT
+trap 'log "stopped by a signal"; exit 1' TERM INT
+
+# Ends the script with a failure when it runs longer than the given seconds, whatever it is waiting on.
+deadline() {
+  local self=$$
+  (
+    sleep "$1" &
+    sleeper=$!
+    trap 'kill "$sleeper" 2>/dev/null; exit 0' TERM   # stopped at the end: take the sleep along
+    wait "$sleeper"
+    echo "[$e2eName] FAIL: over the deadline of $1 s" >&2
+    kill -TERM "$self"
+  ) &
+  startedPids+=($!)
+}
+
+# Records a process started by the caller so that it is stopped at the end.
+started() { startedPids+=("$1"); }
+
+# waitUntil SECONDS DESCRIPTION COMMAND...: polls COMMAND every 0.1 s; fails when it never succeeds.
+waitUntil() {
+  local seconds=$1 what=$2
+  shift 2
+  local end=$((SECONDS + seconds))
+  until "$@" >/dev/null 2>&1; do
+    [ "$SECONDS" -lt "$end" ] || fail "waited $seconds s for $what"
+    sleep 0.1
+  done
+}
+
+# waitExit PID SECONDS: sets exitCode to the exit code of a child of this script (not to be called in a
+# subshell, which cannot wait for it); fails, and kills it, when it does not end in time.
+waitExit() {
+  local pid=$1 seconds=$2 end=$((SECONDS + $2))
+  while kill -0 "$pid" 2>/dev/null; do
+    if [ "$SECONDS" -ge "$end" ]; then
+      kill -KILL "$pid" 2>/dev/null || true
+      fail "process $pid still running after $seconds s"
+    fi
+    sleep 0.1
+  done
+  exitCode=0
+  wait "$pid" || exitCode=$?
+}
+
+# ---- X server and input ----
+
+startX() {
+  local displayFile=$work/display
+  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$displayFile" >"$work/xvfb.log" 2>&1 &
+  started $!
+  waitUntil 10 "Xvfb to start" test -s "$displayFile"
+  export DISPLAY=":$(cat "$displayFile")"
+  log "X server on $DISPLAY"
+}
+
+# The shown windows whose name matches the extended regular expression, one id a line. (xdotool's own
+# search misses names that are set as UTF-8 only, as SDL sets them.)
+windowsNamed() {
+  local id name
+  xwininfo -root -tree 2>/dev/null | sed -n 's/^ *\(0x[0-9a-f]*\) "\(.*\)": (.*/\1 \2/p' |
+    while read -r id name; do
+      if [[ $name =~ $1 ]] && xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable'; then echo "$id"; fi
+    done
+}
+hasWindowNamed() { [ -n "$(windowsNamed "$1")" ]; }
+# windowNamed REGEX SECONDS: the id of the first such window, once it is shown.
+windowNamed() {
+  waitUntil "$2" "a window named /$1/" hasWindowNamed "$1"
+  windowsNamed "$1" | head -n 1
+}
+# "X Y WIDTH HEIGHT" of a window on the screen.
+windowGeometry() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} /Width:/{w=$NF} /Height:/{h=$NF} END{print x, y, w, h}'
+}
+# clickAt X Y [BUTTON]: moves the pointer there and clicks (keys go to the window under the pointer: no
+# window manager runs here).
+clickAt() {
+  xdotool mousemove "$1" "$2" sleep 0.1 click "${3:-1}"
+  sleep 0.3
+}
+# keysAt X Y KEY...: presses keys with the pointer over a window.
+keysAt() {
+  local x=$1 y=$2
+  shift 2
+  xdotool mousemove "$x" "$y" sleep 0.1
+  for key in "$@"; do xdotool key "$key"; sleep 0.15; done
+  sleep 0.2
+}
+closeWindow() { python3 "$e2eDir/close_window.py" "$1"; }
+
+# ---- pictures ----
+
+screenshot() { import -window root "$1"; }
+# regionStat FILE GEOMETRY mean|maxima: the region's statistic over its grey levels, 0..255.
+regionStat() { convert "$1" -crop "$2" +repage -colorspace gray -format "%[fx:255*$3]" info:; }
+# regionDifference FILE_A GEOMETRY_A FILE_B GEOMETRY_B: mean absolute difference of two regions, in percent.
+regionDifference() {
+  convert "$1" -crop "$2" +repage "$work/regionA.png"
+  convert "$3" -crop "$4" +repage "$work/regionB.png"
+  local out
+  out=$(compare -metric MAE "$work/regionA.png" "$work/regionB.png" null: 2>&1 || true)
+  echo "$out" | sed -n 's/.*(\([0-9.e+-]*\)).*/\1/p' | awk '{printf "%.3f\n", $1 * 100}'
+}
+# below A B: true when the number A is below B.
+below() { awk -v a="$1" -v b="$2" 'BEGIN{exit !(a < b)}'; }
+
+# ---- Wine ----
+
+# A fresh 32-bit prefix of this run, initialised quietly (no Mono or Gecko prompts).
+startWine() {
+  command -v wine >/dev/null || skip "wine is not installed"
+  export WINEARCH=win32 WINEPREFIX=$work/prefix WINEDLLOVERRIDES="mscoree,mshtml=" WINEDEBUG=-all
+  wineStarted=1
+  wineboot -i >"$work/wineboot.log" 2>&1 || fail "wineboot failed (see $work/wineboot.log)"
+  wineserver -w
+  log "Wine prefix ready"
+}
+
+windowsProgram() {
+  [ -n "$windowsDir" ] || skip "no Windows build directory given (VANTREL_WINDOWS_DIR)"
+  local exe=$windowsDir/src/platform/win32/vantrel.exe
+  [ -f "$exe" ] || skip "no Windows build at $exe"
+  echo "$exe"
+}
+
+# ---- PulseAudio with a null sink, to play into and record from ----
+
+startPulse() {
+  export XDG_RUNTIME_DIR=$work/runtime PULSE_RUNTIME_PATH=$work/runtime/pulse PULSE_STATE_PATH=$work/pulse-state
+  mkdir -p "$XDG_RUNTIME_DIR" "$PULSE_STATE_PATH"
+  chmod 700 "$XDG_RUNTIME_DIR"
+  HOME=$work pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no --disable-shm=yes \
+    -L "module-null-sink sink_name=e2e rate=44100 format=s16le channels=2" -L "module-native-protocol-unix" \
+    >"$work/pulse.log" 2>&1 &
+  started $!
+  waitUntil 10 "PulseAudio to start" pactl info
+  pactl set-default-sink e2e
+  log "PulseAudio with a null sink"
+}
+
+# ---- the headless renderer's references, shared by the scripts of one build ----
+
+# referenceMusic SIDE: a WAV of the whole soundtrack as vantrel-render makes it; rendered once per renderer
+# binary and kept in the build directory, so that scripts running at the same time share one render.
+referenceMusic() {
+  local side=$1 render=$binaryDir/vantrel-render
+  [ -x "$render" ] || skip "no renderer at $render"
+  local cache=$binaryDir/e2e-cache
+  mkdir -p "$cache"
+  local key
+  key=$(sha1sum "$render" | cut -c1-12)
+  local wav=$cache/music-$key-$side.wav
+  (
+    flock 9
+    if [ ! -s "$wav" ]; then
+      rm -f "$cache"/music-*-"$side".wav
+      "$render" music --side "$side" --out "$wav.part" 2>"$work/render-music.log" || exit 1
+      mv "$wav.part" "$wav"
+    fi
+  ) 9>"$cache/music.lock" || fail "vantrel-render music failed (see $work/render-music.log)"
+  echo "$wav"
+}

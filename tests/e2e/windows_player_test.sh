@@ -1,0 +1,147 @@
+#!/usr/bin/env bash
+# vantrel.exe under Wine on a real X server: the settings window with its controls, closing it, and "Party!"
+# opening the demo window over the whole screen with the loading picture, unscaled, in its lower-left
+# corner; Escape, the right mouse button and Alt+F4 end it with 0 during loading, a driver without
+# OpenGL 3.0 with a message box and 1.
+source "$(dirname "$0")/e2e_lib.sh"
+deadline 600
+
+exe=$(windowsProgram)
+probe=$(dirname "$exe")/vantrel-window-probe.exe
+render=$binaryDir/vantrel-render
+[ -x "$render" ] || skip "no renderer at $render"
+demoName='GO - MAKE A DEMO'
+startX
+startWine
+
+# The loading picture as the renderer draws it; the bar moves, the rows above and below it do not.
+"$render" loading --progress 0 --size 960x540 --fsaa 1 --out "$work/loading-960-none.png"
+"$render" loading --progress 0 --size 1920x1080 --fsaa 25 --out "$work/loading-1920-25.png"
+
+run=0
+startProgram() {
+  run=$((run + 1))
+  wine "$exe" >"$work/run$run.log" 2>&1 &
+  programPid=$!
+  started "$programPid"
+  settingsWindow=$(windowNamed '^Vantrel/Korvex$' 60)
+  read -r sx sy _ _ < <(windowGeometry "$settingsWindow")
+}
+# At a point of the settings window's client area.
+settingsClick() { clickAt $((sx + $1)) $((sy + $2)); }
+# Clicks into a list's field, then presses keys there.
+settingsKeys() {
+  local x=$1 y=$2
+  shift 2
+  settingsClick "$x" "$y"
+  keysAt $((sx + x)) $((sy + y)) "$@"
+}
+probeSettings() { wine "$probe" settings 2>/dev/null | tr -d '\r'; }
+# Waits for the demo window's loading picture: the screen's lower-left corner is no longer black.
+waitForLoadingPicture() {
+  demoWindow=$(windowNamed "$demoName" 60)
+  loadingShown() {
+    screenshot "$work/shot.png"
+    ! below "$(regionStat "$work/shot.png" 200x100+100+900 mean)" 5
+  }
+  waitUntil 60 "the loading picture" loadingShown
+  cp "$work/shot.png" "$work/loading-run$run.png"
+}
+expectQuickExit() {
+  waitExit "$programPid" 10
+  [ "$exitCode" = 0 ] || fail "$1 ended with $exitCode, not 0"
+  log "$1 ends the program with 0"
+}
+
+log "settings window"
+startProgram
+probeSettings >"$work/settings.txt"
+cat >"$work/settings-expected.txt" <<'EOF'
+window Settings "Vantrel/Korvex" at 200,200 size 300x300 overlapped
+Static "Resolution: " id 0 at 10,15 size 100x100 child|visible|left
+ComboBox "" id 5 at 100,10 size 175x child|visible|dropdown|hasstrings entries 1920*1080|960*540|1024*768 selected 0
+Button "Mute" id 6 at 10,40 size 100x20 child|visible|checkbox unchecked
+Static "FSAA: " id 0 at 10,65 size 100x100 child|visible|left
+ComboBox "" id 8 at 100,60 size 175x child|visible|dropdown|hasstrings entries None|4*FSAA|9*FSAA|16*FSAA|25*FSAA|36*FSAA|49*FSAA|64*FSAA|81*FSAA|100*FSAA selected 4
+Static "SFX Buffer: " id 0 at 10,95 size 100x100 child|visible|left
+ComboBox "" id 9 at 100,90 size 175x child|visible|dropdown|hasstrings entries 128^2 px|256^2 px|512^2 px|1024^2 px selected 2
+Static "Scene: " id 0 at 10,125 size 100x100 child|visible|left
+ComboBox "" id 10 at 100,120 size 175x child|visible|dropdown|hasstrings entries All scenes|Graffiti|Transparent Blocks|Voronoi Canyon|Blood Cells selected 0
+Button "Party!" id 7 at 185,165 size 90x90 child|visible|tabstop|defpushbutton
+EOF
+diff "$work/settings-expected.txt" "$work/settings.txt" || fail "the settings window's controls differ (above)"
+screenshot "$work/settings.png"
+
+# The check box is not automatic: its mark shows because the program sets it from `mute`.
+settingsClick 20 50
+probeSettings | grep -q '^Button "Mute" .* checked$' || fail "Mute clicked once is not checked"
+settingsClick 20 50
+probeSettings | grep -q '^Button "Mute" .* unchecked$' || fail "Mute clicked twice is not unchecked"
+
+log "closing the settings window"
+closeWindow "$settingsWindow"
+end=$((SECONDS + 10))
+while kill -0 "$programPid" 2>/dev/null && [ "$SECONDS" -lt "$end" ]; do
+  ! hasWindowNamed "$demoName" || fail "a demo window opened after the settings window was closed"
+  sleep 0.1
+done
+expectQuickExit "closing the settings window"
+
+log "960*540 and no FSAA, then Escape during loading"
+startProgram
+settingsKeys 150 20 Down   # resolution: 960*540
+settingsKeys 150 70 Up Up Up Up   # FSAA: None
+probeSettings | grep -q '^ComboBox "" id 5 .* selected 1$' || fail "960*540 was not chosen"
+probeSettings | grep -q '^ComboBox "" id 8 .* selected 0$' || fail "None was not chosen"
+settingsClick 230 210
+waitForLoadingPicture
+hasWindowNamed '^Vantrel/Korvex$' && fail "the settings window is still shown"
+[ "$(windowGeometry "$demoWindow")" = "0 0 1920 1080" ] || fail "the demo window does not cover the screen"
+wine "$probe" demo 2>/dev/null | tr -d '\r' >"$work/demo.txt"
+cat >"$work/demo-expected.txt" <<'EOF'
+window "Korvex Demo Window" ":: Pelo^Tavo/Korvex :: GO - MAKE A DEMO ::" popup covers the monitor
+class owndc hredraw vredraw
+EOF
+diff "$work/demo-expected.txt" "$work/demo.txt" || fail "the demo window differs (above)"
+shot=$work/loading-run$run.png
+for rows in "200+0+0 200+0+540" "200+0+340 200+0+880"; do
+  read -r reference onScreen <<<"$rows"
+  difference=$(regionDifference "$work/loading-960-none.png" "960x$reference" "$shot" "960x$onScreen")
+  below "$difference" 0.5 || fail "the lower-left 960x540 is not the unsoftened loading picture ($difference %)"
+done
+[ "$(regionStat "$shot" 960x1080+960+0 maxima)" = 0 ] || fail "something is drawn right of the picture"
+[ "$(regionStat "$shot" 960x540+0+0 maxima)" = 0 ] || fail "something is drawn above the picture"
+keysAt 900 500 Escape
+expectQuickExit "Escape during loading"
+
+log "the untouched settings, then the right mouse button during loading"
+startProgram
+settingsClick 230 210
+waitForLoadingPicture
+shot=$work/loading-run$run.png
+for rows in 400+0+0 400+0+680; do
+  difference=$(regionDifference "$work/loading-1920-25.png" "1920x$rows" "$shot" "1920x$rows")
+  below "$difference" 0.5 || fail "the screen is not the 1920x1080 loading picture with 25 taps ($difference %)"
+done
+clickAt 900 500 3
+expectQuickExit "the right mouse button during loading"
+
+log "Alt+F4 during loading"
+startProgram
+settingsClick 230 210
+waitForLoadingPicture
+keysAt 900 500 alt+F4
+expectQuickExit "Alt+F4 during loading"
+
+log "a driver without OpenGL 3.0"
+MESA_GL_VERSION_OVERRIDE=2.1 startProgram
+settingsClick 230 210
+box=$(windowNamed '^Vantrel/Korvex$' 60)
+screenshot "$work/no-gl3.png"
+read -r bx by bw bh < <(windowGeometry "$box")
+keysAt $((bx + bw / 2)) $((by + bh / 2)) Return
+waitExit "$programPid" 10
+[ "$exitCode" = 1 ] || fail "without OpenGL 3.0 the program ended with $exitCode, not 1"
+grep -q 'OpenGL 3.0 is needed' "$work/run$run.log" || fail "no message naming OpenGL 3.0"
+log "without OpenGL 3.0: a message box, then exit code 1"
+log "PASS"
