@@ -137,7 +137,7 @@ float MADD(float t, float f, float p0, int NMAX, int NINC, float MIX, float CO, 
     for (int N = 1; N <= NMAX; N += NINC) {
         float c = comp_mix(N, MIX, PW);
         float r = (float(N)*f - CO)*IRESQ;
-        float filter_N = pow(1. + pow(float(N)*INR, NDECAY), -.5) + RES*exp(-r*r);
+        float filter_N = inversesqrt(1. + pow(float(N)*INR, NDECAY)) + RES*exp(-r*r); // (1 + (N INR)^NDECAY)^-1/2
         if (abs(filter_N*c) < 1e-6) break;
         ret += c*filter_N*(_sin_(float(N)*p, p0) + _sin_(float(N)*p*(1. + DET), p0));
     }
@@ -296,29 +296,34 @@ float additive_voice(float t, float f, float tL, float CO, float gMain, float gS
              *MADD(t, .501*f, 0., 64, 1, MIX, CO, NDECAY, RES, RES_Q, DET, .2*PW, 0);
 }
 
-float syn72(float t, float B, float f, float vel, float tL)
-{
-    float CO = 2598. + 810.*clip((1. + .744)*_sin(.235*B));
-    return additive_voice(t, f, tL, CO, .7*vel, .6*vel, .406, .031, .231, -.523, 9.903, 1.872, 6.88, .004, .68);
-}
-
-float syn75(float t, float B, float f, float tL)
-{
-    float CO = 3232. + 1975.*clip((1. + .775)*_sin(.485*B));
-    return additive_voice(t, f, tL, CO, 1., .5, .24, .262, .262, -.286, 11.902, .763, 3.63, .017, -.13);
-}
-
-float syn76(float t, float B, float f, float vel, float tL)
-{
-    float CO = 7365. + 1083.*clip((1. + .916)*_sin(.525*B));
-    return additive_voice(t, f, tL, CO, vel, .5*vel, .249, .37, .37, -.383, 18.724, 1.488, 1.24, .022, -.27);
-}
-
 // Instrument 75 swells in over 1.19701 (.601 - vel) beats; a louder note starts at full level.
 float fade75(float Bprog, float vel)
 {
     float fade = 1.19701*(.6 - vel + 1e-3);
     return fade > 0. ? smoothstep(0., fade, Bprog) : 1.;
+}
+
+// Instruments 72, 75 and 76: the two-layer voice with each one's cutoff sweep, gains, envelope and filter.
+float strings(int syn, float t, float B, float BT, float Bprog, float f, float vel, float tL)
+{
+    float CO, gMain, gSub, A, Rmain, Rsub, MIX, NDECAY, RES, RES_Q, DET, PW, level;
+    if (syn == 72) {
+        CO = 2598. + 810.*clip((1. + .744)*_sin(.235*B));
+        gMain = .7*vel; gSub = .6*vel; A = .406; Rmain = .031; Rsub = .231;
+        MIX = -.523; NDECAY = 9.903; RES = 1.872; RES_Q = 6.88; DET = .004; PW = .68;
+        level = 1.;
+    } else if (syn == 75) {
+        CO = 3232. + 1975.*clip((1. + .775)*_sin(.485*B));
+        gMain = 1.; gSub = .5; A = .24; Rmain = .262; Rsub = .262;
+        MIX = -.286; NDECAY = 11.902; RES = .763; RES_Q = 3.63; DET = .017; PW = -.13;
+        level = strichr10_volume(BT)*fade75(Bprog, vel);
+    } else {
+        CO = 7365. + 1083.*clip((1. + .916)*_sin(.525*B));
+        gMain = vel; gSub = .5*vel; A = .249; Rmain = .37; Rsub = .37;
+        MIX = -.383; NDECAY = 18.724; RES = 1.488; RES_Q = 1.24; DET = .022; PW = -.27;
+        level = strichr11_volume(BT);
+    }
+    return level*additive_voice(t, f, tL, CO, gMain, gSub, A, Rmain, Rsub, MIX, NDECAY, RES, RES_Q, DET, PW);
 }
 
 float syn78(float t, float Bprog, float f, float vel)
@@ -338,25 +343,22 @@ float voice79(float t, float B, float f, float vel, float tL)
          + vel*clip((1. + 2.)*_sin(f*t));
 }
 
-// Echo tap of instrument 79: delay d beats, gain g; each echo lasts .3 of the note's own length.
-float tap79(float t, float B, float Bprog, float f, float vel, float L, float tL, float rel, float d, float g)
-{
-    return g*env_limit_length(Bprog - d, .3*(L - rel), .066)*voice79(t - SPB*d, B, f, vel, tL);
-}
-
+// Two trains of echoes: taps 0-4 (delay in beats, gain) .133 apart, taps 5-10 .0866 apart. Each echo
+// lasts .3 of the note's own length and fades over .066 beats; a closed echo adds exactly 0.
 float syn79(float t, float B, float Bprog, float f, float vel, float L, float tL, float rel)
 {
-    float train1 = tap79(t, B, Bprog, f, vel, L, tL, rel, 0., 1.)
-                 + tap79(t, B, Bprog, f, vel, L, tL, rel, .133, .53)
-                 + tap79(t, B, Bprog, f, vel, L, tL, rel, .266, .28)
-                 + tap79(t, B, Bprog, f, vel, L, tL, rel, .399, .15)
-                 + tap79(t, B, Bprog, f, vel, L, tL, rel, .532, .079);
-    float train2 = tap79(t, B, Bprog, f, vel, L, tL, rel, 0., 1.)
-                 + tap79(t, B, Bprog, f, vel, L, tL, rel, .0866, .43)
-                 + tap79(t, B, Bprog, f, vel, L, tL, rel, .1732, .19)
-                 + tap79(t, B, Bprog, f, vel, L, tL, rel, .2598, .082)
-                 + tap79(t, B, Bprog, f, vel, L, tL, rel, .3464, .036)
-                 + tap79(t, B, Bprog, f, vel, L, tL, rel, .433, .016);
+    float train1 = 0., train2 = 0.;
+    for (int i = 0; i < 11; ++i) {
+        float d = i == 0 ? 0. : i == 1 ? .133 : i == 2 ? .266 : i == 3 ? .399 : i == 4 ? .532
+                : i == 5 ? 0. : i == 6 ? .0866 : i == 7 ? .1732 : i == 8 ? .2598 : i == 9 ? .3464 : .433;
+        float g = i == 0 ? 1. : i == 1 ? .53 : i == 2 ? .28 : i == 3 ? .15 : i == 4 ? .079
+                : i == 5 ? 1. : i == 6 ? .43 : i == 7 ? .19 : i == 8 ? .082 : i == 9 ? .036 : .016;
+        float e = env_limit_length(Bprog - d, .3*(L - rel), .066);
+        if (e == 0.) continue;
+        float tap = g*e*voice79(t - SPB*d, B, f, vel, tL);
+        if (i < 5) train1 += tap;
+        else train2 += tap;
+    }
     return .5*train1 + .5*train2;
 }
 
@@ -395,6 +397,19 @@ float syn13(float t, float f, float vel, float tL)
     return vel*(voice13(t - 0.*wobble, f, tL) + voice13(t - 4.0e-03*wobble, f, tL)
                 + voice13(t - 8.0e-03*wobble, f, tL))
          *env_AHDSR(t, tL, .082, .001, .062, .521, .153);
+}
+
+// One channel of instrument syn; a number without a case is silent.
+float instrument(int syn, float t, float B, float BT, float Bprog, float f, float vel, float L, float tL, float rel)
+{
+    if (syn == 0) return _sin(f*t);
+    if (syn == 13) return syn13(t, f, vel, tL);
+    if (syn == 72 || syn == 75 || syn == 76) return strings(syn, t, B, BT, Bprog, f, vel, tL);
+    if (syn == 78) return syn78(t, Bprog, f, vel);
+    if (syn == 79) return syn79(t, B, Bprog, f, vel, L, tL, rel);
+    if (syn == 80) return syn80(t, B, BT, Bprog, f, vel, L);
+    if (syn == 81) return syn81(t, B, Bprog, f, L);
+    return 0.;
 }
 
 // ---- Drums, one channel each. ----
@@ -441,20 +456,21 @@ float K22(float t)
 // Time held in steps of 1/5024 s: the sample-rate reduction of drum 7.
 float q7(float t) { return floor(5024.*t + .5)/5024.; }
 
-float tap7(float t, float Bprog, float L, float rel, float d, float g)
-{
-    float q = q7(t - SPB*d);
-    float b = Bprog - d;
-    float p = (2.*fract(30.*q + .4) - 1.) + clip((1. + 1.)*lpnoise(q, 666.)) + _sin(1666.*q);
-    return g*env_limit_length(b, .34*(L - rel), .29)*_sin_((400. + 1111.*theta(b)*exp(-1.45*b))*q, p);
-}
-
+// Seven echoes of the blip, half a beat apart; a closed echo adds exactly 0.
 float drum7(float t, float Bprog, float vel, float L, float rel)
 {
-    return vel*.4*env_AHDSR(Bprog, L, .09, 0., .1, 1., 0.)
-         *(tap7(t, Bprog, L, rel, 0., 1.) + tap7(t, Bprog, L, rel, .5, .31) + tap7(t, Bprog, L, rel, 1., .097)
-           + tap7(t, Bprog, L, rel, 1.5, .030) + tap7(t, Bprog, L, rel, 2., .0094) + tap7(t, Bprog, L, rel, 2.5, .0029)
-           + tap7(t, Bprog, L, rel, 3., .0009));
+    float taps = 0.;
+    for (int i = 0; i < 7; ++i) {
+        float d = .5*float(i);
+        float g = i == 0 ? 1. : i == 1 ? .31 : i == 2 ? .097 : i == 3 ? .030 : i == 4 ? .0094 : i == 5 ? .0029 : .0009;
+        float b = Bprog - d;
+        float e = env_limit_length(b, .34*(L - rel), .29);
+        if (e == 0.) continue;
+        float q = q7(t - SPB*d);
+        float p = (2.*fract(30.*q + .4) - 1.) + clip((1. + 1.)*lpnoise(q, 666.)) + _sin(1666.*q);
+        taps += g*e*_sin_((400. + 1111.*theta(b)*exp(-1.45*b))*q, p);
+    }
+    return vel*.4*env_AHDSR(Bprog, L, .09, 0., .1, 1., 0.)*taps;
 }
 
 float drum(int d, float t, float B, float Bprog, float vel, float L, float rel)
@@ -576,11 +592,10 @@ void play_track(int trk, float BT, inout vec4 sums, inout float sidechain)
             float Bprog = B - Bon;  // beats since the note's start
             float _t = Bprog*SPB;   // left channel, seconds since the note's start
             float _t2 = _t - stereo_delay;
-            float vel = note_vel(note);
-            float pan = note_pan(note);
-            float amtL = clamp(1. - pan, 0., 1.);
-            float amtR = clamp(1. + pan, 0., 1.);
 
+            // A closed gate adds exactly 0, so a note outside its gate reads no further values; notes
+            // behind a longer one, and whole modules within the release, are mostly such notes.
+            float env;
             if (drums) {
                 if (d == 0) {
                     // ducks the synthesizer sums: down to 1 - vel at the start, back up to 1 at the end;
@@ -588,55 +603,48 @@ void play_track(int trk, float BT, inout vec4 sums, inout float sidechain)
                     float x = Bprog/(L - rel);
                     float x2 = x*x;
                     float x4 = x2*x2;
-                    sidechain = min(sidechain, 1. - vel*(clamp(1e4*Bprog, 0., 1.) - x4*x4));
+                    sidechain = min(sidechain, 1. - note_vel(note)*(clamp(1e4*Bprog, 0., 1.) - x4*x4));
                     continue;
                 }
-                float env = norm*theta(Bprog)*theta(L - Bprog);
-                if (env == 0.) continue; // a closed gate adds exactly 0
-                sums.z += amtL*s_atan(env*drum(d, _t, B, Bprog, vel, L, rel));
-                sums.w += amtR*s_atan(env*drum(d, _t2, B, Bprog, vel, L, rel));
+                env = norm*theta(Bprog)*theta(L - Bprog);
+            } else {
+                env = clamp(theta(Bprog)*release_gate(B, Boff, rel), 0., 1.);
+            }
+            if (env == 0.) continue;
+
+            float vel = note_vel(note);
+            float pan = note_pan(note);
+            float amtL = clamp(1. - pan, 0., 1.);
+            float amtR = clamp(1. + pan, 0., 1.);
+
+            if (drums) {
+                // one channel per pass (left from _t, right from _t2): one call site keeps the program small
+                vec2 hit = vec2(0.);
+                for (int ch = 0; ch < 2; ++ch) {
+                    float v = drum(d, ch == 0 ? _t : _t2, B, Bprog, vel, L, rel);
+                    if (ch == 0) hit.x = v;
+                    else hit.y = v;
+                }
+                sums.z += amtL*s_atan(env*hit.x);
+                sums.w += amtR*s_atan(env*hit.y);
                 continue;
             }
 
             float f = freqC1(note_pitch(note) + mod_transp(_mod));
             float slide = note_slide(note);
             if (abs(slide) > 1e-3) f *= slide_factor(Bprog, trk_slide(trk), slide);
-            float env = clamp(theta(Bprog)*release_gate(B, Boff, rel), 0., 1.);
-            if (env == 0.) continue; // a closed gate adds exactly 0
-
-            float synthL = 0., synthR = 0.;
-            if (syn == 0) {
-                synthL = _sin(f*_t);
-                synthR = _sin(f*_t2);
-            } else if (syn == 13) {
-                synthL = syn13(_t, f, vel, tL); // no stereo delay: the image comes from the pan
-                synthR = synthL;
-            } else if (syn == 72) {
-                synthL = syn72(_t, B, f, vel, tL);
-                synthR = syn72(_t2, B, f, vel, tL);
-            } else if (syn == 75) {
-                float level = strichr10_volume(BT)*fade75(Bprog, vel);
-                synthL = level*syn75(_t, B, f, tL);
-                synthR = level*syn75(_t2, B, f, tL);
-            } else if (syn == 76) {
-                float level = strichr11_volume(BT);
-                synthL = level*syn76(_t, B, f, vel, tL);
-                synthR = level*syn76(_t2, B, f, vel, tL);
-            } else if (syn == 78) {
-                synthL = syn78(_t, Bprog, f, vel);
-                synthR = syn78(_t2, Bprog, f, vel);
-            } else if (syn == 79) {
-                synthL = syn79(_t, B, Bprog, f, vel, L, tL, rel);
-                synthR = syn79(_t2, B, Bprog, f, vel, L, tL, rel);
-            } else if (syn == 80) {
-                synthL = syn80(_t, B, BT, Bprog, f, vel, L);
-                synthR = syn80(_t2, B, BT, Bprog, f, vel, L);
-            } else if (syn == 81) {
-                synthL = syn81(_t, B, Bprog, f, L);
-                synthR = syn81(_t2, B, Bprog, f, L);
+            vec2 synth = vec2(0.);
+            for (int ch = 0; ch < 2; ++ch) {
+                if (ch == 1 && syn == 13) { // no stereo delay: the image comes from the pan alone
+                    synth.y = synth.x;
+                    break;
+                }
+                float v = instrument(syn, ch == 0 ? _t : _t2, B, BT, Bprog, f, vel, L, tL, rel);
+                if (ch == 0) synth.x = v;
+                else synth.y = v;
             }
-            sums.x += amtL*s_atan(norm*env*synthL);
-            sums.y += amtR*s_atan(norm*env*synthR);
+            sums.x += amtL*s_atan(norm*env*synth.x);
+            sums.y += amtR*s_atan(norm*env*synth.y);
         }
     }
 }

@@ -53,6 +53,21 @@ const TestSong& testSong()
     return song;
 }
 
+// The song the build compiled, with the synthesizer as the build expanded it.
+const TestSong& realSong()
+{
+    static TestSong song = [] {
+        TestSong s;
+        const std::string generated = std::string(VANTREL_BINARY_DIR) + "/generated/";
+        const std::string data = readText(generated + "song.bin");
+        s.block.assign(data.begin(), data.end());
+        s.synth = readText(generated + "expanded/soundShader.frag");
+        EXPECT_EQ(s.block.size(), 13924u);
+        return s;
+    }();
+    return song;
+}
+
 float half(double v) { return float(_Float16(v)); }
 
 // One case: a GLSL float expression over the synthesizer's functions, with the value it must have.
@@ -92,8 +107,10 @@ void expectCases(const std::vector<Case>& cases, const std::string& helpers = ""
 
 // Runs `body` once per row, with the row's eight inputs in vec4 a and b; the body sets vec4 r. One call
 // site per function keeps the driver small however many rows there are.
+struct TestSong;
+const TestSong& testSong();
 std::vector<Vec4> evaluateRows(const std::string& body, const std::vector<std::array<double, 8>>& rows,
-                               const std::string& helpers = "");
+                               const std::string& helpers = "", const TestSong& song = testSong());
 
 std::string num(double v)
 {
@@ -105,9 +122,8 @@ std::string num(double v)
 }
 
 std::vector<Vec4> evaluateRows(const std::string& body, const std::vector<std::array<double, 8>>& rows,
-                               const std::string& helpers)
+                               const std::string& helpers, const TestSong& song)
 {
-    const TestSong& song = testSong();
     const std::string n = std::to_string(rows.size());
     std::string a = "const vec4 rowA[" + n + "] = vec4[" + n + "](", b = "const vec4 rowB[" + n + "] = vec4[" + n + "](";
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -575,6 +591,31 @@ TEST(SynthSequencer, SidechainTakesTheLowerGainOfOverlappingNotes)
     EXPECT_NE(got[2][3], 0.f) << "the ducked sine must sound";
 }
 
+TEST(SynthSequencer, RealSongCarriesADrumReleaseAtBeat53)
+{
+    // Track 9 at beat 53.2: its module at 48 from the note at 1.875-2.25 (the first whose end lies less
+    // than its release of 3 beats back) to its last, a drum of release 0; the module at 52 then only from
+    // its note at 1.0-1.25, so the drum 6 note at 0-0.25 there is no longer processed.
+    const auto got = evaluateRows(R"(float BT = 53.2;
+    int m0 = lower_module(trk_sep(9), trk_sep(10), BT, trk_rel(9));
+    int m1 = upper_module(trk_sep(9), trk_sep(10), BT);
+    int p0 = mod_ptn(m0), p1 = mod_ptn(m1);
+    int n0 = lower_note(ptn_sep(p0), ptn_sep(p0 + 1), BT - mod_on(m0), trk_rel(9));
+    int u0 = upper_note(ptn_sep(p0), ptn_sep(p0 + 1), BT - mod_on(m0));
+    float carried = drum_rel(int(note_pitch(u0)));
+    int n1 = lower_note(ptn_sep(p1), ptn_sep(p1 + 1), BT - mod_on(m1), carried);
+    int u1 = upper_note(ptn_sep(p1), ptn_sep(p1 + 1), BT - mod_on(m1));
+    int first = ptn_sep(p1);
+    if (a.x == 0.) r = vec4(mod_on(m0), mod_on(m1), note_on(n0), note_off(n0));
+    if (a.x == 1.) r = vec4(carried, note_on(n1), note_off(n1), float(u1 - n1));
+    if (a.x == 2.) r = vec4(note_pitch(first + 2), note_off(first + 2), float(n1 > first + 2), float(m1 - m0));)",
+                                  {{0}, {1}, {2}}, trackHelpers, realSong());
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[0], (Vec4{48, 52, 1.875, 2.25}));
+    EXPECT_EQ(got[1], (Vec4{0, 1, 1.25, 0})) << "release carried, then the one note at 1.0-1.25";
+    EXPECT_EQ(got[2], (Vec4{6, .25, 1, 1})) << "the drum 6 note at 0-0.25 of the module at 52 is skipped";
+}
+
 TEST(SynthSequencer, PastTheLastNoteTheSongIsSilence)
 {
     const auto got = evaluateRows("r.xy = mainSynth(a.x);", {{200 * 60.0 / 29}, {1e4}}, trackHelpers);
@@ -649,4 +690,5 @@ TEST(SynthEncoding, PixelsMapToSampleIndices)
 }
 
 } // namespace
+
 
