@@ -147,6 +147,88 @@ regionDifference() {
 # below A B: true when the number A is below B.
 below() { awk -v a="$1" -v b="$2" 'BEGIN{exit !(a < b)}'; }
 
+# ---- the players: start one, make choices in its settings window, press "Party!" ----
+
+# The programs a script needs; a missing build skips the script. Set windowsExe, windowsProbe, render.
+needWindowsProgram() {
+  [ -n "$windowsDir" ] || skip "no Windows build directory given (VANTREL_WINDOWS_DIR)"
+  windowsExe=$windowsDir/src/platform/win32/vantrel.exe
+  windowsProbe=$windowsDir/src/platform/win32/vantrel-window-probe.exe
+  [ -f "$windowsExe" ] || skip "no Windows build at $windowsExe"
+}
+needLinuxPlayer() { [ -x "$binaryDir/vantrel" ] || skip "no Linux player at $binaryDir/vantrel"; }
+needRenderer() {
+  render=$binaryDir/vantrel-render
+  [ -x "$render" ] || skip "no renderer at $render"
+}
+
+demoName='GO - MAKE A DEMO'
+run=0
+# Points of each settings window (relative to its top-left corner) where a click opens a list or hits a
+# control. Windows: a list's field, whose Up and Down keys move its selection. GTK: a list's arrow, which
+# opens its menu.
+declare -A windowsPoint=([resolution]="150 20" [mute]="20 50" [fsaa]="150 70" [sound]="150 100"
+                         [scene]="150 130" [party]="230 210")
+declare -A linuxPoint=([resolution]="280 26" [mute]="22 60" [fsaa]="280 94" [sound]="280 134"
+                       [scene]="280 174" [party]="255 253")
+
+# startPlayer linux|windows [NAME=VALUE...]: starts a player with the environment given and waits for its
+# settings window; sets programPid, settingsWindow, and run (a number for file names).
+startPlayer() {
+  playerKind=$1
+  shift
+  run=$((run + 1))
+  if [ "$playerKind" = linux ]; then
+    env "$@" "$binaryDir/vantrel" >"$work/run$run.log" 2>&1 &
+  else
+    env "$@" wine "$windowsExe" >"$work/run$run.log" 2>&1 &
+  fi
+  programPid=$!
+  started "$programPid"
+  settingsWindow=$(windowNamed '^Vantrel/Korvex$' 60)
+  read -r settingsX settingsY _ _ < <(windowGeometry "$settingsWindow")
+}
+settingsPoint() {
+  local point
+  if [ "$playerKind" = linux ]; then point=${linuxPoint[$1]}; else point=${windowsPoint[$1]}; fi
+  read -r x y <<<"$point"
+  echo "$((settingsX + x)) $((settingsY + y))"
+}
+# settingsClick CONTROL: resolution, mute, fsaa, sound, scene or party.
+settingsClick() { clickAt $(settingsPoint "$1"); }
+# choose LIST STEPS: moves a list's selection by STEPS entries (negative: up).
+choose() {
+  local list=$1 steps=$2 key=Down
+  [ "$steps" -ge 0 ] || { key=Up; steps=$((-steps)); }
+  local keys=()
+  for ((i = 0; i < steps; ++i)); do keys+=("$key"); done
+  settingsClick "$list"
+  [ "$playerKind" = linux ] && keys+=(Return)
+  keysAt $(settingsPoint "$list") "${keys[@]}"
+}
+# The smallest settings that show the corner placement and keep llvmpipe fast: 960*540, no FSAA.
+chooseSmallPicture() {
+  choose resolution 1
+  choose fsaa -4
+}
+# waitForLoadingPicture SECONDS: waits for the demo window and its loading picture (the screen's
+# lower-left corner no longer black); sets demoWindow and keeps the screenshot as loading-runN.png.
+waitForLoadingPicture() {
+  demoWindow=$(windowNamed "$demoName" "$1")
+  loadingShown() {
+    screenshot "$work/shot.png"
+    ! below "$(regionStat "$work/shot.png" 200x100+100+900 mean)" 5
+  }
+  waitUntil "$1" "the loading picture" loadingShown
+  cp "$work/shot.png" "$work/loading-run$run.png"
+}
+# expectExit SECONDS CODE WHAT: the player ends within SECONDS with CODE.
+expectExit() {
+  waitExit "$programPid" "$1"
+  [ "$exitCode" = "$2" ] || fail "$3: the player ended with $exitCode, not $2"
+  log "$3: the player ends with $2"
+}
+
 # ---- Wine ----
 
 # A fresh 32-bit prefix of this run, initialised quietly (no Mono or Gecko prompts).
@@ -157,13 +239,6 @@ startWine() {
   wineboot -i >"$work/wineboot.log" 2>&1 || fail "wineboot failed (see $work/wineboot.log)"
   wineserver -w
   log "Wine prefix ready"
-}
-
-windowsProgram() {
-  [ -n "$windowsDir" ] || skip "no Windows build directory given (VANTREL_WINDOWS_DIR)"
-  local exe=$windowsDir/src/platform/win32/vantrel.exe
-  [ -f "$exe" ] || skip "no Windows build at $exe"
-  echo "$exe"
 }
 
 # ---- PulseAudio with a null sink, to play into and record from ----
@@ -178,28 +253,22 @@ startPulse() {
   started $!
   waitUntil 10 "PulseAudio to start" pactl info
   pactl set-default-sink e2e
+  export PULSE_SERVER=unix:$PULSE_RUNTIME_PATH/native
   log "PulseAudio with a null sink"
 }
 
-# ---- the headless renderer's references, shared by the scripts of one build ----
+# ---- sound ----
 
-# referenceMusic SIDE: a WAV of the whole soundtrack as vantrel-render makes it; rendered once per renderer
-# binary and kept in the build directory, so that scripts running at the same time share one render.
-referenceMusic() {
-  local side=$1 render=$binaryDir/vantrel-render
-  [ -x "$render" ] || skip "no renderer at $render"
-  local cache=$binaryDir/e2e-cache
-  mkdir -p "$cache"
-  local key
-  key=$(sha1sum "$render" | cut -c1-12)
-  local wav=$cache/music-$key-$side.wav
-  (
-    flock 9
-    if [ ! -s "$wav" ]; then
-      rm -f "$cache"/music-*-"$side".wav
-      "$render" music --side "$side" --out "$wav.part" 2>"$work/render-music.log" || exit 1
-      mv "$wav.part" "$wav"
-    fi
-  ) 9>"$cache/music.lock" || fail "vantrel-render music failed (see $work/render-music.log)"
-  echo "$wav"
+# hasSound FILE: the last 64 KiB of a 16-bit recording hold more than silence.
+hasSound() {
+  python3 -c 'import array, os, sys
+with open(sys.argv[1], "rb") as f:
+    f.seek(max(os.path.getsize(sys.argv[1]) - 65536, 0))
+    data = f.read()
+values = array.array("h", data[: len(data) // 2 * 2])
+sys.exit(0 if any(abs(v) > 64 for v in values) else 1)' "$1"
 }
+# seconds of 16-bit stereo audio at 44100 Hz in a raw file
+audioSeconds() { awk -v bytes="$(stat -c %s "$1")" 'BEGIN{printf "%.3f\n", bytes / 176400}'; }
+now() { date +%s.%N; }
+secondsBetween() { awk -v a="$1" -v b="$2" 'BEGIN{printf "%.3f\n", b - a}'; }

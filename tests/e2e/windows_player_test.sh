@@ -5,12 +5,8 @@
 # OpenGL 3.0 with a message box and 1.
 source "$(dirname "$0")/e2e_lib.sh"
 deadline 600
-
-exe=$(windowsProgram)
-probe=$(dirname "$exe")/vantrel-window-probe.exe
-render=$binaryDir/vantrel-render
-[ -x "$render" ] || skip "no renderer at $render"
-demoName='GO - MAKE A DEMO'
+needWindowsProgram
+needRenderer
 startX
 startWine
 
@@ -18,43 +14,10 @@ startWine
 "$render" loading --progress 0 --size 960x540 --fsaa 1 --out "$work/loading-960-none.png"
 "$render" loading --progress 0 --size 1920x1080 --fsaa 25 --out "$work/loading-1920-25.png"
 
-run=0
-startProgram() {
-  run=$((run + 1))
-  wine "$exe" >"$work/run$run.log" 2>&1 &
-  programPid=$!
-  started "$programPid"
-  settingsWindow=$(windowNamed '^Vantrel/Korvex$' 60)
-  read -r sx sy _ _ < <(windowGeometry "$settingsWindow")
-}
-# At a point of the settings window's client area.
-settingsClick() { clickAt $((sx + $1)) $((sy + $2)); }
-# Clicks into a list's field, then presses keys there.
-settingsKeys() {
-  local x=$1 y=$2
-  shift 2
-  settingsClick "$x" "$y"
-  keysAt $((sx + x)) $((sy + y)) "$@"
-}
-probeSettings() { wine "$probe" settings 2>/dev/null | tr -d '\r'; }
-# Waits for the demo window's loading picture: the screen's lower-left corner is no longer black.
-waitForLoadingPicture() {
-  demoWindow=$(windowNamed "$demoName" 60)
-  loadingShown() {
-    screenshot "$work/shot.png"
-    ! below "$(regionStat "$work/shot.png" 200x100+100+900 mean)" 5
-  }
-  waitUntil 60 "the loading picture" loadingShown
-  cp "$work/shot.png" "$work/loading-run$run.png"
-}
-expectQuickExit() {
-  waitExit "$programPid" 10
-  [ "$exitCode" = 0 ] || fail "$1 ended with $exitCode, not 0"
-  log "$1 ends the program with 0"
-}
+probeSettings() { wine "$windowsProbe" settings 2>/dev/null | tr -d '\r'; }
 
 log "settings window"
-startProgram
+startPlayer windows
 probeSettings >"$work/settings.txt"
 cat >"$work/settings-expected.txt" <<'EOF'
 window Settings "Vantrel/Korvex" at 200,200 size 300x300 overlapped
@@ -73,9 +36,9 @@ diff "$work/settings-expected.txt" "$work/settings.txt" || fail "the settings wi
 screenshot "$work/settings.png"
 
 # The check box is not automatic: its mark shows because the program sets it from `mute`.
-settingsClick 20 50
+settingsClick mute
 probeSettings | grep -q '^Button "Mute" .* checked$' || fail "Mute clicked once is not checked"
-settingsClick 20 50
+settingsClick mute
 probeSettings | grep -q '^Button "Mute" .* unchecked$' || fail "Mute clicked twice is not unchecked"
 
 log "closing the settings window"
@@ -85,19 +48,18 @@ while kill -0 "$programPid" 2>/dev/null && [ "$SECONDS" -lt "$end" ]; do
   ! hasWindowNamed "$demoName" || fail "a demo window opened after the settings window was closed"
   sleep 0.1
 done
-expectQuickExit "closing the settings window"
+expectExit 10 0 "closing the settings window"
 
 log "960*540 and no FSAA, then Escape during loading"
-startProgram
-settingsKeys 150 20 Down   # resolution: 960*540
-settingsKeys 150 70 Up Up Up Up   # FSAA: None
+startPlayer windows
+chooseSmallPicture
 probeSettings | grep -q '^ComboBox "" id 5 .* selected 1$' || fail "960*540 was not chosen"
 probeSettings | grep -q '^ComboBox "" id 8 .* selected 0$' || fail "None was not chosen"
-settingsClick 230 210
-waitForLoadingPicture
+settingsClick party
+waitForLoadingPicture 60
 hasWindowNamed '^Vantrel/Korvex$' && fail "the settings window is still shown"
 [ "$(windowGeometry "$demoWindow")" = "0 0 1920 1080" ] || fail "the demo window does not cover the screen"
-wine "$probe" demo 2>/dev/null | tr -d '\r' >"$work/demo.txt"
+wine "$windowsProbe" demo 2>/dev/null | tr -d '\r' >"$work/demo.txt"
 cat >"$work/demo-expected.txt" <<'EOF'
 window "Korvex Demo Window" ":: Pelo^Tavo/Korvex :: GO - MAKE A DEMO ::" popup covers the monitor
 class owndc hredraw vredraw
@@ -112,36 +74,34 @@ done
 [ "$(regionStat "$shot" 960x1080+960+0 maxima)" = 0 ] || fail "something is drawn right of the picture"
 [ "$(regionStat "$shot" 960x540+0+0 maxima)" = 0 ] || fail "something is drawn above the picture"
 keysAt 900 500 Escape
-expectQuickExit "Escape during loading"
+expectExit 10 0 "Escape during loading"
 
 log "the untouched settings, then the right mouse button during loading"
-startProgram
-settingsClick 230 210
-waitForLoadingPicture
+startPlayer windows
+settingsClick party
+waitForLoadingPicture 60
 shot=$work/loading-run$run.png
 for rows in 400+0+0 400+0+680; do
   difference=$(regionDifference "$work/loading-1920-25.png" "1920x$rows" "$shot" "1920x$rows")
   below "$difference" 0.5 || fail "the screen is not the 1920x1080 loading picture with 25 taps ($difference %)"
 done
 clickAt 900 500 3
-expectQuickExit "the right mouse button during loading"
+expectExit 10 0 "the right mouse button during loading"
 
 log "Alt+F4 during loading"
-startProgram
-settingsClick 230 210
-waitForLoadingPicture
+startPlayer windows
+settingsClick party
+waitForLoadingPicture 60
 keysAt 900 500 alt+F4
-expectQuickExit "Alt+F4 during loading"
+expectExit 10 0 "Alt+F4 during loading"
 
 log "a driver without OpenGL 3.0"
-MESA_GL_VERSION_OVERRIDE=2.1 startProgram
-settingsClick 230 210
+startPlayer windows MESA_GL_VERSION_OVERRIDE=2.1
+settingsClick party
 box=$(windowNamed '^Vantrel/Korvex$' 60)
 screenshot "$work/no-gl3.png"
 read -r bx by bw bh < <(windowGeometry "$box")
 keysAt $((bx + bw / 2)) $((by + bh / 2)) Return
-waitExit "$programPid" 10
-[ "$exitCode" = 1 ] || fail "without OpenGL 3.0 the program ended with $exitCode, not 1"
+expectExit 10 1 "without OpenGL 3.0, once its message box is closed"
 grep -q 'OpenGL 3.0 is needed' "$work/run$run.log" || fail "no message naming OpenGL 3.0"
-log "without OpenGL 3.0: a message box, then exit code 1"
 log "PASS"
