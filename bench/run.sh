@@ -1,10 +1,21 @@
 #!/usr/bin/env bash
-# Runs the benchmarks against a built tree: bench/run.sh [BUILD_DIR]
+# Runs the benchmarks against a built tree: bench/run.sh [BUILD_DIR] [--music] [--capture]
+# The music render and the capture take minutes each on a software renderer, so they run only when asked.
 set -euo pipefail
 build=${1:-build}
+shift || true
 echo "== start-up: build sequence and one loading screen"
 "$build/bench/vantrel-bench-startup" --size 1920x1080 --fsaa 25
 for size in 640x360 1920x1080; do
   echo "== one frame, pass by pass: $size"
   "$build/bench/vantrel-bench-frame" --size $size --fsaa 1,25
+done
+for option in "$@"; do
+  case "$option" in
+    --music)
+      echo "== music render by sound target side (1920x1080 loading screens, fsaa 25)"
+      for side in 128 256 512 1024; do "$build/bench/vantrel-bench-music" --side $side; done ;;
+    --capture)
+      "$(dirname "$0")/capture.sh" "$build" ;;
+  esac
 done
