@@ -222,6 +222,39 @@ waitForLoadingPicture() {
   waitUntil "$1" "the loading picture" loadingShown
   cp "$work/shot.png" "$work/loading-run$run.png"
 }
+# The demo's 960x540 picture (the lower-left corner of the screen) as NAME.png.
+pictureAt() {
+  screenshot "$work/screen.png"
+  convert "$work/screen.png" -crop 960x540+0+540 +repage "$work/$1.png"
+}
+pictureDifference() { regionDifference "$work/$1.png" 960x540+0+0 "$work/$2.png" 960x540+0+0; }
+# Two pictures a second apart, the same or not: frames take a while on llvmpipe, so the picture is asked
+# again until it agrees or 15 s have passed.
+pictureStandsStill() {
+  pictureAt still-a
+  sleep 1
+  pictureAt still-b
+  [ "$(pictureDifference still-a still-b)" = 0.000 ]
+}
+pictureMoves() {
+  pictureAt moving-a
+  sleep 1
+  pictureAt moving-b
+  ! below "$(pictureDifference moving-a moving-b)" 0.05
+}
+# Space pauses the demo: the picture stands still until Space again, then moves on. Sets pauseSeconds.
+checkPause() {
+  keysAt 900 500 space
+  local started
+  started=$(now)
+  waitUntil 15 "the picture to stand still while paused" pictureStandsStill
+  "$@"   # anything else to check while paused
+  keysAt 900 500 space
+  pauseSeconds=$(secondsBetween "$started" "$(now)")
+  waitUntil 15 "the picture to move on after the pause" pictureMoves
+  log "paused for $pauseSeconds s: the picture stood still, then moved on"
+}
+
 # expectExit SECONDS CODE WHAT: the player ends within SECONDS with CODE.
 expectExit() {
   waitExit "$programPid" "$1"

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# The Linux player plays the whole demo by itself: SDL's disk audio driver receives exactly the soundtrack
+# that the headless renderer makes, Space pauses sound and picture together and resumes both where they
+# stood, and the player ends with 0 after 157 s of audio. Then, with no audio device at all, the demo still
+# runs, silently, on a clock of its own.
+source "$(dirname "$0")/e2e_lib.sh"
+deadline 880
+needLinuxPlayer
+needRenderer
+startX
+
+# The player's default sound side; the renderer gives the same samples for every side.
+"$render" music --to 20 --out "$work/reference.wav" 2>"$work/render-music.log" &
+referencePid=$!
+started "$referencePid"
+
+log "the whole demo on SDL's disk audio driver"
+played=$work/played.raw
+startPlayer linux SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$played"
+chooseSmallPicture
+settingsClick party
+waitForLoadingPicture 60
+# The device is opened once the whole soundtrack is rendered.
+waitUntil 600 "the player to start playing" test -s "$played"
+playbackStarted=$(now)
+log "playing"
+sleep 4
+checkPause
+waitExit "$programPid" 200
+[ "$exitCode" = 0 ] || fail "the demo ended with $exitCode, not 0"
+log "the demo ended with 0, $(secondsBetween "$playbackStarted" "$(now)") s after playback started"
+
+waitExit "$referencePid" 600
+[ "$exitCode" = 0 ] || fail "vantrel-render music failed (see $work/render-music.log)"
+python3 "$e2eDir/compare_audio.py" follows "$played" "$work/reference.wav" \
+  --pause-min "$(awk -v p="$pauseSeconds" 'BEGIN{print p - 2}')" \
+  --pause-max "$(awk -v p="$pauseSeconds" 'BEGIN{print p + 2}')" ||
+  fail "the device did not receive the rendered soundtrack"
+# The disk driver writes each period as it is due, zeros while paused: the song played until the demo
+# ended is all that is not silence.
+ended=$(python3 "$e2eDir/compare_audio.py" sounding "$played")
+below "$ended" 157.6 && ! below "$ended" 157 || fail "the demo ended after $ended s of the song, not 157 s"
+log "the demo ended after $ended s of the song"
+
+log "no audio device"
+startPlayer linux SDL_AUDIODRIVER=pulseaudio PULSE_SERVER=unix:/nonexistent
+chooseSmallPicture
+settingsClick party
+waitForLoadingPicture 60
+waitUntil 600 "the warning that there is no sound" grep -q 'the demo plays without sound' "$work/run$run.log"
+sleep 2
+waitUntil 15 "the picture to move without a device" pictureMoves
+checkPause
+keysAt 900 500 Escape
+expectExit 10 0 "Escape while playing without a device"
+log "PASS"

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# vantrel.exe under Wine plays the whole demo by itself through wave-out into a PulseAudio null sink: the
+# sink's monitor holds the soundtrack that the headless renderer makes, Space pauses sound and picture
+# together and resumes both where they stood, and the program ends with 0 after 157 s of audio.
+source "$(dirname "$0")/e2e_lib.sh"
+deadline 880
+needWindowsProgram
+needRenderer
+startX
+startPulse
+startWine
+
+"$render" music --to 20 --out "$work/reference.wav" 2>"$work/render-music.log" &
+referencePid=$!
+started "$referencePid"
+
+log "the whole demo through wave-out"
+recorded=$work/recorded.raw
+parec -d e2e.monitor --raw --format=s16le --rate=44100 --channels=2 --latency-msec=20 >"$recorded" &
+recorderPid=$!
+started "$recorderPid"
+startPlayer windows
+chooseSmallPicture
+settingsClick party
+waitForLoadingPicture 60
+waitUntil 600 "the program to start playing" hasSound "$recorded"
+playbackStarted=$(now)
+log "playing"
+sleep 4
+
+silentWhilePaused() { ! hasSound "$recorded" || fail "the sound goes on while paused"; }
+checkPause silentWhilePaused
+
+waitExit "$programPid" 200
+[ "$exitCode" = 0 ] || fail "the demo ended with $exitCode, not 0"
+log "the demo ended with 0, $(secondsBetween "$playbackStarted" "$(now)") s after playback started"
+
+waitExit "$referencePid" 600
+[ "$exitCode" = 0 ] || fail "vantrel-render music failed (see $work/render-music.log)"
+kill -TERM "$recorderPid"
+# Under Wine on a busy machine the audio server may starve for a moment: short breaks are accepted, but the
+# sound must be the rendered soundtrack, in order, byte for byte.
+python3 "$e2eDir/compare_audio.py" follows "$recorded" "$work/reference.wav" --lead-max 900 --found-min 0.8 \
+  --pause-min "$(awk -v p="$pauseSeconds" 'BEGIN{print p - 2}')" \
+  --pause-max "$(awk -v p="$pauseSeconds" 'BEGIN{print p + 2}')" ||
+  fail "the sink did not receive the rendered soundtrack"
+# The program ends on the device's clock, after 157 s of the song (a starved server may lose a little).
+ended=$(python3 "$e2eDir/compare_audio.py" sounding "$recorded")
+below "$ended" 158 && ! below "$ended" 156 || fail "the demo ended after $ended s of the song, not 157 s"
+log "the demo ended after $ended s of the song"
+log "PASS"
