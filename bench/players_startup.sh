@@ -12,13 +12,14 @@ source "$here/../tests/e2e/e2e_lib.sh"
 
 # measure KIND LABEL CHOICES: prints the milliseconds of each run and their median.
 measure() {
-  local kind=$1 label=$2 choices=$3 times=()
-  for ((i = 0; i < repeats; ++i)); do
+  local kind=$1 label=$2 choices=$3 times=() repeat
+  for ((repeat = 0; repeat < repeats; ++repeat)); do
     startPlayer "$kind"
     [ -z "$choices" ] || $choices
     read -r px py < <(settingsPoint party)
     sleep 1   # the settings window settled
     times+=("$(python3 "$here/party_to_picture.py" "$px" "$py" 200 960 120)")
+    sleep 2   # without a window manager, Wine's window takes keys only once it is set up
     keysAt 900 500 Escape
     waitExit "$programPid" 20
   done

@@ -198,7 +198,7 @@ settingsPoint() {
 settingsClick() { clickAt $(settingsPoint "$1"); }
 # choose LIST STEPS: moves a list's selection by STEPS entries (negative: up).
 choose() {
-  local list=$1 steps=$2 key=Down
+  local list=$1 steps=$2 key=Down i
   [ "$steps" -ge 0 ] || { key=Up; steps=$((-steps)); }
   local keys=()
   for ((i = 0; i < steps; ++i)); do keys+=("$key"); done

@@ -52,6 +52,9 @@ void createDemoWindow(HINSTANCE instance)
     if(!demoWindow) failWithMessage("The demo window cannot be created.");
     ShowWindow(demoWindow, SW_SHOWNORMAL);
     UpdateWindow(demoWindow);
+    // The keys must reach this window from the start (Escape during loading), whatever had the focus.
+    SetForegroundWindow(demoWindow);
+    SetFocus(demoWindow);
 
     deviceContext = GetDC(demoWindow);
     PIXELFORMATDESCRIPTOR format = {};
