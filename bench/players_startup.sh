@@ -30,8 +30,8 @@ measure() {
 startX
 needLinuxPlayer
 echo "Party! to the first loading picture on the screen, $repeats runs each:"
-measure linux "1920x1080, 25 taps" ""
-measure linux "960x540, no FSAA" chooseSmallPicture
+# Wine first: without a window manager, an SDL window that ends leaves the X server with no keyboard focus,
+# which Wine's window never takes back, so Escape would not reach it.
 if [ -n "$VANTREL_WINDOWS_DIR" ] && [ -f "$VANTREL_WINDOWS_DIR/src/platform/win32/vantrel.exe" ]; then
   needWindowsProgram
   startWine
@@ -40,3 +40,5 @@ if [ -n "$VANTREL_WINDOWS_DIR" ] && [ -f "$VANTREL_WINDOWS_DIR/src/platform/win3
 else
   echo "(no Windows build: vantrel.exe under Wine not measured)"
 fi
+measure linux "1920x1080, 25 taps" ""
+measure linux "960x540, no FSAA" chooseSmallPicture
