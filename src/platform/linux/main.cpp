@@ -4,10 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "core/build.h"
-#include "core/frame.h"
-#include "core/gl.h"
-#include "core/music.h"
+#include "core/demo.h"
 #include "core/platform.h"
 #include "platform/linux/linux.h"
 
@@ -56,10 +53,6 @@ int main(int argc, char** argv)
         failWithMessage("No display to open the settings window on (is DISPLAY or WAYLAND_DISPLAY set?).");
     runSettingsWindow();
     createDemoWindow();
-    fetchGlEntryPoints();
-    buildEverything();
-    renderMusic();
-    startPlayback();
-    runFrameLoop();
+    playDemo();
     return 0;
 }

@@ -1,10 +1,7 @@
 // Windows entry: the platform table over Win32, WGL and wave-out, and the start-up in its fixed order.
 #include <cstdio>
 
-#include "core/build.h"
-#include "core/frame.h"
-#include "core/gl.h"
-#include "core/music.h"
+#include "core/demo.h"
 #include "core/platform.h"
 #include "platform/win32/win32.h"
 
@@ -50,10 +47,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     platform = &win32Platform;
     runSettingsWindow(instance);
     createDemoWindow(instance);
-    fetchGlEntryPoints();
-    buildEverything();
-    renderMusic();
-    startPlayback();
-    runFrameLoop();
+    playDemo();
     return 0;
 }

@@ -1,0 +1,15 @@
+#include "core/demo.h"
+
+#include "core/build.h"
+#include "core/frame.h"
+#include "core/gl.h"
+#include "core/music.h"
+
+void playDemo()
+{
+    fetchGlEntryPoints();
+    buildEverything();
+    renderMusic();
+    startPlayback();
+    runFrameLoop();
+}
