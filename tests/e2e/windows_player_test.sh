@@ -65,14 +65,7 @@ window "Korvex Demo Window" ":: Pelo^Tavo/Korvex :: GO - MAKE A DEMO ::" popup c
 class owndc hredraw vredraw
 EOF
 diff "$work/demo-expected.txt" "$work/demo.txt" || fail "the demo window differs (above)"
-shot=$work/loading-run$run.png
-for rows in "200+0+0 200+0+540" "200+0+340 200+0+880"; do
-  read -r reference onScreen <<<"$rows"
-  difference=$(regionDifference "$work/loading-960-none.png" "960x$reference" "$shot" "960x$onScreen")
-  below "$difference" 0.5 || fail "the lower-left 960x540 is not the unsoftened loading picture ($difference %)"
-done
-[ "$(regionStat "$shot" 960x1080+960+0 maxima)" = 0 ] || fail "something is drawn right of the picture"
-[ "$(regionStat "$shot" 960x540+0+0 maxima)" = 0 ] || fail "something is drawn above the picture"
+expectSmallLoadingPictureInCorner
 keysAt 900 500 Escape
 expectExit 10 0 "Escape during loading"
 
@@ -80,11 +73,7 @@ log "the untouched settings, then the right mouse button during loading"
 startPlayer windows
 settingsClick party
 waitForLoadingPicture 60
-shot=$work/loading-run$run.png
-for rows in 400+0+0 400+0+680; do
-  difference=$(regionDifference "$work/loading-1920-25.png" "1920x$rows" "$shot" "1920x$rows")
-  below "$difference" 0.5 || fail "the screen is not the 1920x1080 loading picture with 25 taps ($difference %)"
-done
+expectFullLoadingPicture
 clickAt 900 500 3
 expectExit 10 0 "the right mouse button during loading"
 
