@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # vantrel.exe under Wine plays the whole demo by itself through wave-out into a PulseAudio null sink: the
 # sink's monitor holds the soundtrack that the headless renderer makes, Space pauses sound and picture
-# together and resumes both where they stood, and the program ends with 0 after 157 s of audio.
+# together and resumes both where they stood, and the program ends with 0 after 157 s of audio. Then, with
+# no sound driver at all, it warns once and the demo still runs, silently, on a clock of its own.
 source "$(dirname "$0")/e2e_lib.sh"
 deadline 880
 needWindowsProgram
@@ -48,4 +49,19 @@ python3 "$e2eDir/compare_audio.py" follows "$recorded" "$work/reference.wav" --l
 ended=$(python3 "$e2eDir/compare_audio.py" sounding "$recorded")
 below "$ended" 158 && ! below "$ended" 156 || fail "the demo ended after $ended s of the song, not 157 s"
 log "the demo ended after $ended s of the song"
+
+log "no audio device: Wine without its sound drivers"
+startPlayer windows WINEDLLOVERRIDES="winepulse.drv,winealsa.drv,wineoss.drv=d"
+chooseSmallPicture
+settingsClick party
+waitForLoadingPicture 60
+waitUntil 600 "the warning that there is no sound" grep -q 'the demo plays without sound' "$work/run$run.log"
+warning=$(windowNamed '^Vantrel/Korvex$' 10)
+read -r boxX boxY boxWidth boxHeight < <(windowGeometry "$warning")
+keysAt $((boxX + boxWidth / 2)) $((boxY + boxHeight / 2)) Return
+waitUntil 10 "the warning to close" bash -c "! xwininfo -id $warning | grep -q IsViewable"
+waitUntil 15 "the picture to move without a device" pictureMoves
+checkPause
+keysAt 900 500 Escape
+expectExit 10 0 "Escape while playing without a device"
 log "PASS"
