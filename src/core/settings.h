@@ -32,6 +32,16 @@ enum SettingsControl : int {
     sceneList = 10,
 };
 
+// A list of the settings window: its entries in order and the one it opens on. Both players show these.
+struct ChoiceList {
+    int control;
+    const char* const* entries;
+    int count;
+    int openingSelection;
+};
+// The FSAA list opens on "25*FSAA", the entry that matches the initial fsaa of 25.
+extern const ChoiceList resolutionChoices, fsaaChoices, soundBufferChoices, sceneChoices;
+
 // A list that reports no selection (an edited field) passes this; the previous choice then stands.
 constexpr int noSelection = -1;
 

@@ -2,8 +2,6 @@
 // change handed to the core's choice handlers.
 #include <gtk/gtk.h>
 
-#include <initializer_list>
-
 #include "core/settings.h"
 #include "platform/linux/linux.h"
 
@@ -49,14 +47,15 @@ GtkWidget* label(const char* text)
 }
 
 // A drop-down list with an editable field, as on Windows.
-GtkWidget* list(int control, std::initializer_list<const char*> entries, int selection)
+GtkWidget* list(const ChoiceList& choices)
 {
     GtkWidget* widget = gtk_combo_box_text_new_with_entry();
-    for(const char* entry : entries) gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(widget), entry);
-    // Set before the handler is connected: the initial selection changes no setting.
-    gtk_combo_box_set_active(GTK_COMBO_BOX(widget), selection);
+    for(int i = 0; i < choices.count; ++i)
+        gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(widget), choices.entries[i]);
+    // Set before the handler is connected: the opening selection changes no setting.
+    gtk_combo_box_set_active(GTK_COMBO_BOX(widget), choices.openingSelection);
     gtk_widget_set_hexpand(widget, TRUE);
-    g_signal_connect(widget, "changed", G_CALLBACK(listChanged), GINT_TO_POINTER(control));
+    g_signal_connect(widget, "changed", G_CALLBACK(listChanged), GINT_TO_POINTER(choices.control));
     return widget;
 }
 
@@ -85,25 +84,15 @@ void runSettingsWindow()
     GtkWidget* mute = gtk_check_button_new_with_label("Mute");
     muteHandler = g_signal_connect(mute, "toggled", G_CALLBACK(muteToggled), nullptr);
 
-    // The FSAA list opens on "25*FSAA", the entry that matches the initial fsaa of 25.
     gtk_grid_attach(GTK_GRID(grid), label("Resolution: "), 0, 0, 1, 1);
-    gtk_grid_attach(GTK_GRID(grid), list(resolutionList, {"1920*1080", "960*540", "1024*768"}, 0), 1, 0, 1, 1);
+    gtk_grid_attach(GTK_GRID(grid), list(resolutionChoices), 1, 0, 1, 1);
     gtk_grid_attach(GTK_GRID(grid), mute, 0, 1, 2, 1);
     gtk_grid_attach(GTK_GRID(grid), label("FSAA: "), 0, 2, 1, 1);
-    gtk_grid_attach(GTK_GRID(grid),
-                    list(fsaaList,
-                         {"None", "4*FSAA", "9*FSAA", "16*FSAA", "25*FSAA", "36*FSAA", "49*FSAA", "64*FSAA",
-                          "81*FSAA", "100*FSAA"},
-                         4),
-                    1, 2, 1, 1);
+    gtk_grid_attach(GTK_GRID(grid), list(fsaaChoices), 1, 2, 1, 1);
     gtk_grid_attach(GTK_GRID(grid), label("SFX Buffer: "), 0, 3, 1, 1);
-    gtk_grid_attach(GTK_GRID(grid), list(soundBufferList, {"128^2 px", "256^2 px", "512^2 px", "1024^2 px"}, 2),
-                    1, 3, 1, 1);
+    gtk_grid_attach(GTK_GRID(grid), list(soundBufferChoices), 1, 3, 1, 1);
     gtk_grid_attach(GTK_GRID(grid), label("Scene: "), 0, 4, 1, 1);
-    gtk_grid_attach(GTK_GRID(grid),
-                    list(sceneList, {"All scenes", "Graffiti", "Transparent Blocks", "Voronoi Canyon", "Blood Cells"},
-                         0),
-                    1, 4, 1, 1);
+    gtk_grid_attach(GTK_GRID(grid), list(sceneChoices), 1, 4, 1, 1);
 
     GtkWidget* party = gtk_button_new_with_label("Party!");
     gtk_widget_set_size_request(party, 90, 90);

@@ -1,7 +1,5 @@
 // The settings window: a plain window (no dialog resource) with ten child controls. Every notification of a
 // control re-reads its state and hands it to the core's choice handlers.
-#include <initializer_list>
-
 #include "core/settings.h"
 #include "platform/win32/win32.h"
 
@@ -13,27 +11,23 @@ struct ChildControl {
     int id;
     int x, y, width, height;   // pixels in the settings window's client area
     DWORD style;               // beyond WS_CHILD | WS_VISIBLE
-    std::initializer_list<const char*> entries;
-    int selection;             // initial list selection
+    const ChoiceList* list;    // the entries of a ComboBox
 };
 
 constexpr DWORD listStyle = CBS_DROPDOWN | CBS_HASSTRINGS;
 
-// In creation order. The FSAA list opens on "25*FSAA", the entry that matches the initial fsaa of 25.
+// In creation order.
 const ChildControl childControls[] = {
-    {"Static", "Resolution: ", 0, 10, 15, 100, 100, 0, {}, 0},
-    {"ComboBox", "", resolutionList, 100, 10, 175, 80, listStyle, {"1920*1080", "960*540", "1024*768"}, 0},
-    {"Button", "Mute", muteBox, 10, 40, 100, 20, BS_CHECKBOX, {}, 0},
-    {"Static", "FSAA: ", 0, 10, 65, 100, 100, 0, {}, 0},
-    {"ComboBox", "", fsaaList, 100, 60, 175, 280, listStyle,
-     {"None", "4*FSAA", "9*FSAA", "16*FSAA", "25*FSAA", "36*FSAA", "49*FSAA", "64*FSAA", "81*FSAA", "100*FSAA"}, 4},
-    {"Static", "SFX Buffer: ", 0, 10, 95, 100, 100, 0, {}, 0},
-    {"ComboBox", "", soundBufferList, 100, 90, 175, 280, listStyle,
-     {"128^2 px", "256^2 px", "512^2 px", "1024^2 px"}, 2},
-    {"Static", "Scene: ", 0, 10, 125, 100, 100, 0, {}, 0},
-    {"ComboBox", "", sceneList, 100, 120, 175, 280, listStyle,
-     {"All scenes", "Graffiti", "Transparent Blocks", "Voronoi Canyon", "Blood Cells"}, 0},
-    {"Button", "Party!", partyButton, 185, 165, 90, 90, WS_TABSTOP | BS_DEFPUSHBUTTON, {}, 0},
+    {"Static", "Resolution: ", 0, 10, 15, 100, 100, 0, nullptr},
+    {"ComboBox", "", resolutionList, 100, 10, 175, 80, listStyle, &resolutionChoices},
+    {"Button", "Mute", muteBox, 10, 40, 100, 20, BS_CHECKBOX, nullptr},
+    {"Static", "FSAA: ", 0, 10, 65, 100, 100, 0, nullptr},
+    {"ComboBox", "", fsaaList, 100, 60, 175, 280, listStyle, &fsaaChoices},
+    {"Static", "SFX Buffer: ", 0, 10, 95, 100, 100, 0, nullptr},
+    {"ComboBox", "", soundBufferList, 100, 90, 175, 280, listStyle, &soundBufferChoices},
+    {"Static", "Scene: ", 0, 10, 125, 100, 100, 0, nullptr},
+    {"ComboBox", "", sceneList, 100, 120, 175, 280, listStyle, &sceneChoices},
+    {"Button", "Party!", partyButton, 185, 165, 90, 90, WS_TABSTOP | BS_DEFPUSHBUTTON, nullptr},
 };
 
 LRESULT CALLBACK settingsWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -83,10 +77,10 @@ void runSettingsWindow(HINSTANCE instance)
         const HWND control = CreateWindowExA(0, child.className, child.text, WS_CHILD | WS_VISIBLE | child.style,
                                              child.x, child.y, child.width, child.height, window,
                                              reinterpret_cast<HMENU>(INT_PTR(child.id)), instance, nullptr);
-        if(child.entries.size() == 0) continue;
-        for(const char* entry : child.entries)
-            SendMessageA(control, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry));
-        SendMessageA(control, CB_SETCURSEL, WPARAM(child.selection), 0);
+        if(!child.list) continue;
+        for(int i = 0; i < child.list->count; ++i)
+            SendMessageA(control, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(child.list->entries[i]));
+        SendMessageA(control, CB_SETCURSEL, WPARAM(child.list->openingSelection), 0);
     }
     ShowWindow(window, SW_SHOWNORMAL);
     UpdateWindow(window);
