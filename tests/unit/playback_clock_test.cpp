@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <random>
 
-#include "platform/linux/playback_clock.h"
+#include "core/playback_clock.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "core/settings.h"
 #include "platform/linux/linux.h"
-#include "platform/linux/playback_clock.h"
+#include "core/playback_clock.h"
 
 namespace {
 

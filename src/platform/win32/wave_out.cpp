@@ -1,11 +1,13 @@
 // Playback on the default wave-out device: the whole song in one buffer, one write, the device's position as
-// the demo's clock. Without a device (or when it stops answering) a performance-counter clock keeps the time.
+// the demo's clock. Without a device (or when it stops answering) a clock of our own on the performance
+// counter keeps the time.
 #include "platform/win32/win32.h"
 
 #include <mmsystem.h>
 
 #include <cstdio>
 
+#include "core/playback_clock.h"
 #include "core/settings.h"
 
 namespace {
@@ -14,36 +16,24 @@ HWAVEOUT waveOut;
 WAVEHDR songHeader;       // the whole buffer; never unprepared, never looped
 MMTIME playedPosition;    // asked for in samples; a driver may answer in bytes
 
-// The clock used when there is no device: stereo frames counted from the performance counter, standing still
-// while paused.
-struct {
-    bool running;          // true when it, not the device, keeps the time
-    bool paused;
-    LONGLONG startTicks;   // counter value at which frame `startFrames` was due
-    uint32_t startFrames;
-    uint32_t endFrames;    // the buffer's length: the clock stops there, as the device would
-} ownClock;
+PlaybackClock ownClock;   // keeps the time when the device does not
+bool ownClockRunning;
 
-LONGLONG counterTicks()
+uint64_t nowNanoseconds()
 {
-    LARGE_INTEGER now;
+    LARGE_INTEGER now, frequency;   // counter ticks, ticks per second
     QueryPerformanceCounter(&now);
-    return now.QuadPart;
-}
-
-uint32_t ownClockFrames()
-{
-    if(ownClock.paused) return ownClock.startFrames;
-    LARGE_INTEGER frequency;   // ticks per second
     QueryPerformanceFrequency(&frequency);
-    const double frames = double(ownClock.startFrames) +
-                          double(counterTicks() - ownClock.startTicks) * settings.sampleRate / double(frequency.QuadPart);
-    return frames < ownClock.endFrames ? uint32_t(frames) : ownClock.endFrames;
+    return uint64_t(double(now.QuadPart) * 1e9 / double(frequency.QuadPart));
 }
 
+// From `frames` on, the clock stops at the buffer's end as the device would.
 void runOwnClockFrom(uint32_t frames, uint32_t frameCount, bool paused)
 {
-    ownClock = {true, paused, counterTicks(), frames, frameCount};
+    const uint64_t now = nowNanoseconds();
+    ownClock.start(now, uint32_t(settings.sampleRate), frameCount, false, frames);
+    if(paused) ownClock.pause(now);
+    ownClockRunning = true;
 }
 
 } // namespace
@@ -85,19 +75,19 @@ void startWaveOut(const void* frames, uint32_t frameCount)
 
 void pauseWaveOut()
 {
-    if(ownClock.running) runOwnClockFrom(ownClockFrames(), ownClock.endFrames, true);
+    if(ownClockRunning) ownClock.pause(nowNanoseconds());
     else waveOutPause(waveOut);
 }
 
 void restartWaveOut()
 {
-    if(ownClock.running) runOwnClockFrom(ownClock.startFrames, ownClock.endFrames, false);
+    if(ownClockRunning) ownClock.resume(nowNanoseconds());
     else waveOutRestart(waveOut);
 }
 
 uint32_t waveOutFrames()
 {
-    if(ownClock.running) return ownClockFrames();
+    if(ownClockRunning) return ownClock.position(nowNanoseconds());
     static uint32_t lastFrames;
     if(waveOutGetPosition(waveOut, &playedPosition, sizeof playedPosition) != MMSYSERR_NOERROR)
     {

@@ -1,14 +1,15 @@
 // A smooth playback position between device requests.
-#include "platform/linux/playback_clock.h"
+#include "core/playback_clock.h"
 
 #include <algorithm>
 
-void PlaybackClock::start(uint64_t now, uint32_t rate, uint32_t end, bool device)
+void PlaybackClock::start(uint64_t now, uint32_t rate, uint32_t end, bool device, uint32_t startFrames)
 {
     *this = PlaybackClock();
     frameRate = rate;
     endFrames = end;
     followsDevice = device;
+    reported = startFrames;
     reportedAt = now;
 }
 

@@ -1,15 +1,18 @@
 // The playback position of a device that takes audio in whole periods (an SDL callback each time): smooth
 // from frame to frame, never more than the period being played ahead of what the device has consumed, never
-// more than one period behind it, and never backwards. Also the clock of a demo that has no device at all. Pure logic over times handed in, so it
-// can be tested without a device; the caller serialises the calls (the device lock).
+// more than one period behind it, and never backwards. Also the clock of a demo without a device, on every
+// backend. Pure logic over times handed in, so it can be tested without a device; the caller serialises the
+// calls (the device lock).
 #pragma once
 
 #include <cstdint>
 
 struct PlaybackClock {
     // frameRate: stereo frames per second; endFrames: the song buffer's length, where the clock stops.
-    // followsDevice: false for a clock that runs on its own (no device could be opened).
-    void start(uint64_t nowNanoseconds, uint32_t frameRate, uint32_t endFrames, bool followsDevice);
+    // followsDevice: false for a clock that runs on its own (no device could be opened). startFrames: where a
+    // clock taking over from a device that stopped answering begins.
+    void start(uint64_t nowNanoseconds, uint32_t frameRate, uint32_t endFrames, bool followsDevice,
+               uint32_t startFrames = 0);
 
     // The device asks for `frames` more frames (one period) at nowNanoseconds: what it had before is consumed.
     void deviceTook(uint64_t nowNanoseconds, uint32_t frames);
@@ -26,7 +29,7 @@ struct PlaybackClock {
 private:
     void advanceTo(uint64_t nowNanoseconds);
 
-    double frameRate = 44100.0;
+    double frameRate = 0.0;   // stereo frames per second, from start
     double endFrames = 0.0;
     bool followsDevice = false;
     bool paused = false;
