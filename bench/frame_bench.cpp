@@ -54,13 +54,7 @@ int main(int argc, char** argv)
         }
     }
     if(repeat < 1) repeat = 1;
-    const std::string problem = startHeadless(settings.width, settings.height);
-    if(!problem.empty())
-    {
-        std::fprintf(stderr, "no OpenGL context: %s\n", problem.c_str());
-        return 1;
-    }
-    fetchGlEntryPoints();
+    startHeadlessContext(settings.width, settings.height);
     buildEverything();
     std::printf("renderer: %s, %dx%d, mean of %d draws after one warm-up\n",
                 reinterpret_cast<const char*>(glGetString(GL_RENDERER)), settings.width, settings.height, repeat);

@@ -28,13 +28,7 @@ int main(int argc, char** argv)
         if(!std::strcmp(argv[i], "--side")) side = std::atoi(argv[i + 1]);
     const int selection = side == 128 ? 0 : side == 256 ? 1 : side == 1024 ? 3 : 2;
     chooseFromList(soundBufferList, selection);
-    const std::string problem = startHeadless(settings.width, settings.height);
-    if(!problem.empty())
-    {
-        std::fprintf(stderr, "no OpenGL context: %s\n", problem.c_str());
-        return 1;
-    }
-    fetchGlEntryPoints();
+    startHeadlessContext(settings.width, settings.height);
     buildEverything();
 
     auto start = std::chrono::steady_clock::now();

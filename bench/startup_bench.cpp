@@ -28,13 +28,7 @@ int main(int argc, char** argv)
         else if(!std::strcmp(argv[i], "--fsaa")) settings.fsaa = std::atoi(argv[i + 1]);
         else if(!std::strcmp(argv[i], "--repeat")) repeat = std::atoi(argv[i + 1]);
     }
-    const std::string problem = startHeadless(settings.width, settings.height);
-    if(!problem.empty())
-    {
-        std::fprintf(stderr, "no OpenGL context: %s\n", problem.c_str());
-        return 1;
-    }
-    fetchGlEntryPoints();
+    startHeadlessContext(settings.width, settings.height);
     std::printf("renderer: %s, %dx%d, fsaa %d\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
                 settings.width, settings.height, settings.fsaa);
 

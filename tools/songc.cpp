@@ -243,28 +243,20 @@ private:
         return std::nullopt;
     }
 
-    std::optional<Failure> duration(double& out, const std::string& what)
+    // A time in beats; module and note times must also sit on the 1/64-beat grid.
+    std::optional<Failure> duration(double& out, const std::string& what, bool onGrid = false)
     {
         std::string t;
         if (auto f = next(t, what)) return f;
         const auto r = parseTime(t);
         if (!r) return fail(what + " must be a time in beats, found '" + t + "'");
+        if (onGrid && !r->onGrid()) return fail(what + " " + t + " is off the 1/64-beat grid");
         out = r->value();
         if (!finiteHalf(out)) return fail(what + " " + t + " does not fit binary16");
         return std::nullopt;
     }
 
-    std::optional<Failure> gridTime(double& out, const std::string& what)
-    {
-        std::string t;
-        if (auto f = next(t, what)) return f;
-        const auto r = parseTime(t);
-        if (!r) return fail(what + " must be a time in beats, found '" + t + "'");
-        if (!r->onGrid()) return fail(what + " " + t + " is off the 1/64-beat grid");
-        out = r->value();
-        if (!finiteHalf(out)) return fail(what + " " + t + " does not fit binary16");
-        return std::nullopt;
-    }
+    std::optional<Failure> gridTime(double& out, const std::string& what) { return duration(out, what, true); }
 
     std::optional<Failure> index(size_t expected, const std::string& what)
     {

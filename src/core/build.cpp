@@ -19,9 +19,6 @@ GLuint sequenceTexture, fontTexture, soundFramebuffer;
 
 namespace {
 
-constexpr int sequenceWidth = 59;   // texels; the song data texture is square
-constexpr int fontWidth = 22;       // texels; the font data texture is square
-
 std::string infoLog(GLuint object, bool isProgram)
 {
     GLint length = 0;
@@ -123,28 +120,32 @@ void drawFullScreenQuad()
 
 bool showLoadingScreen()
 {
-    const float width = float(settings.width), height = float(settings.height);
     gl.bindFramebuffer(GL_FRAMEBUFFER, sceneFramebuffer);
     glViewport(0, 0, settings.width, settings.height);
     glClear(GL_COLOR_BUFFER_BIT);
     gl.useProgram(loadingProgram);
-    gl.uniform2f(loadingUniforms.resolution, width, height);
+    gl.uniform2f(loadingUniforms.resolution, float(settings.width), float(settings.height));
     gl.uniform1f(loadingUniforms.progress, settings.loadingProgress);
     drawFullScreenQuad();
 
     gl.bindFramebuffer(GL_FRAMEBUFFER, 0);
     glClear(GL_COLOR_BUFFER_BIT);
     glViewport(0, 0, settings.width, settings.height);
+    drawPostProcess(0.0f);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return platform->pumpMessages();
+}
+
+void drawPostProcess(float time)
+{
     gl.useProgram(postProgram);
-    gl.uniform2f(postUniforms.resolution, width, height);
+    gl.uniform2f(postUniforms.resolution, float(settings.width), float(settings.height));
     gl.uniform1f(postUniforms.fsaa, float(settings.fsaa));
     gl.uniform1i(postUniforms.channel0, 0);
-    gl.uniform1f(postUniforms.time, 0.0f);
+    gl.uniform1f(postUniforms.time, time);
     gl.activeTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, offscreenImage);
     drawFullScreenQuad();
-    glBindTexture(GL_TEXTURE_2D, 0);
-    return platform->pumpMessages();
 }
 
 void buildEverything()
@@ -163,8 +164,8 @@ void buildEverything()
     createImageTarget(postFramebuffer, processedImage);
 
     sequenceTexture = createTexture(GL_NEAREST, GL_REPEAT);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, sequenceWidth, sequenceWidth, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 embedded::songData);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, embedded::songDataWidth, embedded::songDataWidth, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, embedded::songData);
 
     // Every row in this program is a multiple of 4 bytes.
     gl.genFramebuffers(1, &soundFramebuffer);
@@ -230,6 +231,7 @@ void buildEverything()
                        gl.getUniformLocation(overlayProgram, "iFontWidth"),
                        gl.getUniformLocation(overlayProgram, "iChannel0")};
     fontTexture = createTexture(GL_NEAREST, GL_REPEAT);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, fontWidth, fontWidth, 0, GL_RGBA, GL_UNSIGNED_BYTE, embedded::fontData);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, embedded::fontDataWidth, embedded::fontDataWidth, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, embedded::fontData);
     addLoadingProgress(0.025);
 }

@@ -29,6 +29,10 @@ extern GLuint soundFramebuffer;
 // One quad over the whole of clip space at depth 0, then a flush.
 void drawFullScreenQuad();
 
+// The post program over offscreenImage (texture unit 0) into the bound framebuffer, at a demo time in seconds:
+// the loading screen's second pass and the frame's post pass.
+void drawPostProcess(float time);
+
 // Draws the loading picture with the bar at settings.loadingProgress through the post pass into the window,
 // then presents it and handles waiting messages; returns what pumpMessages returned.
 bool showLoadingScreen();

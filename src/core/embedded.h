@@ -13,6 +13,8 @@ extern const ShaderSource canyonShader, blocksShader, graffitiShader, cellsShade
 extern const ShaderSource hsv2rgbUnit, rgb2hsvUnit, randUnit, lfnoiseUnit, mfnoiseUnit, strokeUnit, addUnit,
     dvoronoiUnit, normalUnit, rot3Unit, dboxUnit, dlinesegment3Unit, zextrudeUnit, dlinesegmentUnit, dspline2Unit,
     smoothminUnit;
-extern const unsigned char songData[59 * 59 * 4];   // sequenceTexture, 59 x 59 RGBA8
-extern const unsigned char fontData[22 * 22 * 4];   // fontTexture, 22 x 22 RGBA8
+constexpr int songDataWidth = 59;   // texels; the song data texture is square
+constexpr int fontDataWidth = 22;   // texels; the font data texture is square
+extern const unsigned char songData[songDataWidth * songDataWidth * 4];   // sequenceTexture, RGBA8
+extern const unsigned char fontData[fontDataWidth * fontDataWidth * 4];   // fontTexture, RGBA8
 } // namespace embedded

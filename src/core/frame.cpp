@@ -2,6 +2,7 @@
 #include "core/frame.h"
 
 #include "core/build.h"
+#include "core/embedded.h"
 #include "core/gl.h"
 #include "core/platform.h"
 #include "core/settings.h"
@@ -49,14 +50,7 @@ void drawScenePass(const SceneProgram& scene, float sceneTime)
 void drawPostPass(float frameTime)
 {
     gl.bindFramebuffer(GL_FRAMEBUFFER, postFramebuffer);
-    gl.useProgram(postProgram);
-    gl.uniform2f(postUniforms.resolution, float(settings.width), float(settings.height));
-    gl.uniform1f(postUniforms.fsaa, float(settings.fsaa));
-    gl.uniform1i(postUniforms.channel0, 0);
-    gl.uniform1f(postUniforms.time, frameTime);
-    gl.activeTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, offscreenImage);
-    drawFullScreenQuad();
+    drawPostProcess(frameTime);
 }
 
 void drawOverlayPass(float frameTime)
@@ -64,7 +58,7 @@ void drawOverlayPass(float frameTime)
     gl.bindFramebuffer(GL_FRAMEBUFFER, 0);
     gl.useProgram(overlayProgram);
     gl.uniform2f(overlayUniforms.resolution, float(settings.width), float(settings.height));
-    gl.uniform1f(overlayUniforms.fontWidth, 22.0f);
+    gl.uniform1f(overlayUniforms.fontWidth, float(embedded::fontDataWidth));
     gl.uniform1f(overlayUniforms.time, frameTime);
     gl.uniform1i(overlayUniforms.channel0, 0);
     gl.uniform1i(overlayUniforms.font, 1);

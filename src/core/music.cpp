@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/build.h"
+#include "core/embedded.h"
 #include "core/gl.h"
 #include "core/platform.h"
 #include "core/settings.h"
@@ -32,10 +33,10 @@ void convertBlock(uint16_t* words, size_t count, bool mute)
 
 void renderMusic(void (*afterBlock)(int blocksDone, int blocksToDo), int32_t firstFrame, int32_t endFrame)
 {
-    constexpr float sequenceWidth = 59.0f;   // texels
     const int side = int(settings.soundTargetSide);
     const int firstBlock = std::max(firstFrame, 0) / settings.blockSamples;
-    const int endBlock = int(std::min<int64_t>(blockCount, (int64_t(endFrame) + settings.blockSamples - 1) / settings.blockSamples));
+    const int endBlock =
+        int(std::min<int64_t>(blockCount, (int64_t(endFrame) + settings.blockSamples - 1) / settings.blockSamples));
     showLoadingScreen();
     for(int k = firstBlock; k < endBlock; ++k)
     {
@@ -47,7 +48,7 @@ void renderMusic(void (*afterBlock)(int blocksDone, int blocksToDo), int32_t fir
         gl.uniform1f(soundUniforms.blockOffset, float(k * settings.blockSamples));
         gl.uniform1i(soundUniforms.texSize, side);
         gl.uniform1i(soundUniforms.sequence, 0);
-        gl.uniform1f(soundUniforms.sequenceWidth, sequenceWidth);
+        gl.uniform1f(soundUniforms.sequenceWidth, float(embedded::songDataWidth));
         gl.activeTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, sequenceTexture);
         drawFullScreenQuad();

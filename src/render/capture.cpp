@@ -24,8 +24,6 @@ extern char** environ;
 
 namespace {
 
-constexpr int sampleRate = 44100;   // stereo frames per second
-
 // The file name with a prefix in the same directory, so that the final rename stays on one file system.
 std::string besideOutput(const std::string& out, const std::string& suffix)
 {
@@ -51,7 +49,8 @@ bool writeAll(int fd, const void* data, size_t size)
 
 bool writeAudioSpan(const std::string& path, double from, double to)
 {
-    const long first = std::lround(from * sampleRate), last = std::min<long>(std::lround(to * sampleRate), totalFrames);
+    const long first = std::lround(from * settings.sampleRate),
+               last = std::min<long>(std::lround(to * settings.sampleRate), totalFrames);
     FILE* file = std::fopen(path.c_str(), "wb");
     if(!file) return false;
     const size_t frames = last > first ? size_t(last - first) : 0;
@@ -85,9 +84,11 @@ bool ffmpegOnPath()
 
 int captureVideo(const VideoRequest& request)
 {
-    const std::string video = besideOutput(request.out, ".partial.mp4"), audio = besideOutput(request.out, ".audio.raw");
+    const std::string video = besideOutput(request.out, ".partial.mp4");
+    const std::string audio = besideOutput(request.out, ".audio.raw");
     if(!writeAudioSpan(audio, request.from, request.to))
-        return failCapture("cannot write the soundtrack for ffmpeg next to " + request.out + " (disk full?)", video, audio);
+        return failCapture("cannot write the soundtrack for ffmpeg next to " + request.out + " (disk full?)", video,
+                           audio);
 
     const std::string size = std::to_string(settings.width) + "x" + std::to_string(settings.height);
     char fps[32];
@@ -95,7 +96,7 @@ int captureVideo(const VideoRequest& request)
     const std::vector<std::string> arguments = {
         "ffmpeg", "-hide_banner", "-loglevel", "error", "-y",
         "-f", "rawvideo", "-pix_fmt", "rgb24", "-s", size, "-r", fps, "-i", "pipe:0",
-        "-f", "s16le", "-ar", "44100", "-ac", "2", "-i", audio,
+        "-f", "s16le", "-ar", std::to_string(settings.sampleRate), "-ac", "2", "-i", audio,
         "-c:v", "libx264", "-preset", "medium", "-crf", "18", "-pix_fmt", "yuv420p",
         "-c:a", "aac", "-b:a", "192k", "-movflags", "+faststart", "-f", "mp4", video};
     std::vector<char*> argv;

@@ -11,7 +11,6 @@
 
 #include "core/build.h"
 #include "core/frame.h"
-#include "core/gl.h"
 #include "core/music.h"
 #include "core/settings.h"
 #include "platform/headless/headless.h"
@@ -93,7 +92,8 @@ Options parseOptions(int argc, char** argv)
         std::fputs(usage, stdout);
         std::exit(0);
     }
-    if(argc < 2 || !accepted.count(argv[1])) badArguments(argc < 2 ? "no command given" : "unknown command " + std::string(argv[1]));
+    if(argc < 2) badArguments("no command given");
+    if(!accepted.count(argv[1])) badArguments("unknown command " + std::string(argv[1]));
     Options options;
     options.command = argv[1];
     const auto& known = accepted.at(options.command);
@@ -132,17 +132,6 @@ void applySizeAndFsaa(const Options& options)
     }
 }
 
-void startContext()
-{
-    const std::string problem = startHeadless(settings.width, settings.height);
-    if(!problem.empty())
-    {
-        std::fprintf(stderr, "vantrel-render: no OpenGL context: %s\n", problem.c_str());
-        std::exit(1);
-    }
-    fetchGlEntryPoints();
-}
-
 void savePicture(const std::string& path)
 {
     if(!writePng(path, settings.width, settings.height, readPicture(settings.width, settings.height)))
@@ -161,7 +150,7 @@ int renderLoading(const Options& options)
         badArguments("--progress must be a number from 0 to 1");
     applySizeAndFsaa(options);
     checkOutputPath(options.values.at("--out"));
-    startContext();
+    startHeadlessContext(settings.width, settings.height);
     buildEverything();
     settings.loadingProgress = float(progress);
     showLoadingScreen();
@@ -192,7 +181,7 @@ int renderFrame(const Options& options)
         badArguments("--time " + options.values.at("--time") + " lies past the end of the demo");
     applySizeAndFsaa(options);
     checkOutputPath(options.values.at("--out"));
-    startContext();
+    startHeadlessContext(settings.width, settings.height);
     buildEverything();
     audioTime = time;
     drawFrame();
@@ -204,9 +193,15 @@ bool writeWav(const std::string& path, const uint16_t* words, uint32_t frames)
 {
     FILE* file = std::fopen(path.c_str(), "wb");
     if(!file) return false;
-    const uint32_t dataBytes = frames * 4, sampleRate = 44100, byteRate = sampleRate * 4;
-    auto put32 = [&](uint32_t v) { uint8_t b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; std::fwrite(b, 1, 4, file); };
-    auto put16 = [&](uint16_t v) { uint8_t b[2] = {uint8_t(v), uint8_t(v >> 8)}; std::fwrite(b, 1, 2, file); };
+    const uint32_t dataBytes = frames * 4, sampleRate = uint32_t(settings.sampleRate), byteRate = sampleRate * 4;
+    auto put32 = [&](uint32_t v) {
+        const uint8_t b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+        std::fwrite(b, 1, 4, file);
+    };
+    auto put16 = [&](uint16_t v) {
+        const uint8_t b[2] = {uint8_t(v), uint8_t(v >> 8)};
+        std::fwrite(b, 1, 2, file);
+    };
     std::fwrite("RIFF", 1, 4, file);
     put32(36 + dataBytes);
     std::fwrite("WAVEfmt ", 1, 8, file);
@@ -231,18 +226,22 @@ void reportBlock(int done, int)
     musicProgress->update(done);
 }
 
-constexpr int framesPerSecond = 44100;   // stereo sample frames
+struct FrameSpan {
+    int32_t first, end;   // stereo frames first to end - 1 of sampleBuffer
+};
 
-// Renders the blocks that hold the span from `from` to `to` seconds (the whole soundtrack by default).
-void renderMusicWithProgress(double from = 0, double to = 1e9)
+// Renders the blocks that hold the span from `from` to `to` seconds and returns the span's frames.
+FrameSpan renderMusicWithProgress(double from, double to)
 {
-    const int32_t first = int32_t(std::floor(from * framesPerSecond)),
-                  end = int32_t(std::min<double>(std::ceil(to * framesPerSecond), totalFrames));
-    const int32_t blocks = (end + settings.blockSamples - 1) / settings.blockSamples - first / settings.blockSamples;
+    const FrameSpan span = {int32_t(std::floor(from * settings.sampleRate)),
+                            int32_t(std::min<double>(std::ceil(to * settings.sampleRate), totalFrames))};
+    const int32_t blocks =
+        (span.end + settings.blockSamples - 1) / settings.blockSamples - span.first / settings.blockSamples;
     Progress progress("music", blocks);
     musicProgress = &progress;
-    renderMusic(reportBlock, first, end);
+    renderMusic(reportBlock, span.first, span.end);
     progress.finish();
+    return span;
 }
 
 // A span of seconds from --from and --to; both optional, within 0..limit, from before to.
@@ -261,23 +260,22 @@ int renderMusicFile(const Options& options)
     int side = 512;
     if(options.has("--side"))
     {
-        if(!parseWhole(options.values.at("--side"), side) || (side != 128 && side != 256 && side != 512 && side != 1024))
+        if(!parseWhole(options.values.at("--side"), side) ||
+           (side != 128 && side != 256 && side != 512 && side != 1024))
             badArguments("--side must be 128, 256, 512 or 1024");
         chooseFromList(soundBufferList, side == 128 ? 0 : side == 256 ? 1 : side == 512 ? 2 : 3);
     }
     if(options.has("--mute")) toggleMute();
     // the whole rendered buffer by default, which reaches past the song's end by up to one block
-    const double bufferSeconds = double(musicBlockCount()) * settings.blockSamples / framesPerSecond;
+    const double bufferSeconds = double(musicBlockCount()) * settings.blockSamples / settings.sampleRate;
     double from = 0, to = bufferSeconds;
     parseSpan(options, from, to, bufferSeconds);
     const std::string out = options.values.at("--out");
     checkOutputPath(out);
-    startContext();
+    startHeadlessContext(settings.width, settings.height);
     buildEverything();
-    renderMusicWithProgress(from, to);
-    const int32_t first = int32_t(std::floor(from * framesPerSecond)),
-                  end = int32_t(std::min<double>(std::ceil(to * framesPerSecond), totalFrames));
-    if(!writeWav(out, sampleBuffer + size_t(first) * 2, uint32_t(end - first)))
+    const FrameSpan span = renderMusicWithProgress(from, to);
+    if(!writeWav(out, sampleBuffer + size_t(span.first) * 2, uint32_t(span.end - span.first)))
     {
         std::fprintf(stderr, "vantrel-render: cannot write %s\n", out.c_str());
         std::remove(out.c_str());
@@ -300,10 +298,11 @@ int renderVideo(const Options& options)
     checkOutputPath(request.out);
     if(!ffmpegOnPath())
     {
-        std::fprintf(stderr, "vantrel-render: ffmpeg is not on PATH; install it (apt-get install ffmpeg) to capture video\n");
+        std::fprintf(stderr, "vantrel-render: ffmpeg is not on PATH; install it (apt-get install ffmpeg) to capture "
+                             "video\n");
         return 1;
     }
-    startContext();
+    startHeadlessContext(settings.width, settings.height);
     buildEverything();
     renderMusicWithProgress(request.from, request.to);   // a video needs only its own span of the soundtrack
     return captureVideo(request);
@@ -317,7 +316,7 @@ int renderStills(const Options& options)
     if(stat(dir.c_str(), &info) != 0) mkdir(dir.c_str(), 0777);
     if(stat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || access(dir.c_str(), W_OK) != 0)
         badArguments("--out must be a writable directory: " + dir);
-    startContext();
+    startHeadlessContext(settings.width, settings.height);
     buildEverything();
     const struct { const char* name; double time; } stills[] = {
         {"graffiti.png", 30.0}, {"blocks.png", 60.0}, {"canyon.png", 90.0}, {"cells.png", 110.0}};

@@ -92,6 +92,13 @@ std::string startHeadless(int width, int height)
     return "";
 }
 
+void startHeadlessContext(int width, int height)
+{
+    const std::string problem = startHeadless(width, height);
+    if(!problem.empty()) failf("no OpenGL context: %s", problem.c_str());
+    fetchGlEntryPoints();
+}
+
 std::vector<uint8_t> readPicture(int width, int height)
 {
     std::vector<uint8_t> rgba(size_t(width) * height * 4), rgb(size_t(width) * height * 3);

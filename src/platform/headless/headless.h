@@ -9,6 +9,8 @@
 // Creates and makes current a legacy (compatibility) OpenGL context with a width x height pbuffer as its
 // default framebuffer, and installs the headless platform table. Returns an empty string, or what failed.
 std::string startHeadless(int width, int height);
+// startHeadless, then the entry points; a failure ends the program with a message and exit code 1.
+void startHeadlessContext(int width, int height);
 
 // The audio position the headless backend reports, in stereo frames: the renderer sets it to draw the frame
 // of a chosen time.
