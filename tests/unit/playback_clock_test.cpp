@@ -1,4 +1,4 @@
-// The Linux player's playback clock against simulated devices: smooth, bounded by what the device has taken,
+// The playback clock against simulated devices: smooth, bounded by what the device has taken,
 // never backwards; paused and device-less clocks.
 #include <gtest/gtest.h>
 
