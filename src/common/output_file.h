@@ -1,0 +1,47 @@
+// Files that appear whole or not at all. An output is written under a unique temporary name in its own
+// directory and renamed over the final name only once every write, the flush and the close have succeeded;
+// on a failure or an interrupt the temporary file goes and whatever stood at the final name stays as it was.
+// Shared by the renderer and the build-time tools; POSIX only.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <string>
+
+// Why `path` cannot take an output file, or "" when it can: it must be absent or a regular file that may be
+// written, in a writable directory, with a name the file system allows. A device, a directory or a pipe is
+// refused rather than replaced.
+std::string outputPathProblem(const std::string& path);
+
+class OutputFile {
+public:
+    // Creates the temporary file beside `path` (a symbolic link is followed, so the link stays). When `path`
+    // cannot take an output (outputPathProblem) or the file cannot be made, ok() is false and error() says why.
+    explicit OutputFile(const std::string& path);
+    ~OutputFile();   // removes the temporary file unless commit() succeeded
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    bool ok() const { return error_.empty(); }
+    const std::string& error() const { return error_; }   // "cannot write PATH: REASON"
+    // Where the data goes until commit(); another process may write it there instead (ffmpeg).
+    const std::string& temporaryPath() const { return temporary_; }
+
+    bool write(const void* data, size_t bytes);
+    // Flushes and closes the temporary file and renames it over the final name. After a failure (this one or
+    // an earlier one) the temporary file is gone and false is returned.
+    bool commit();
+
+private:
+    bool fail(const std::string& reason);
+    void discard();
+
+    std::string final_, temporary_, error_;
+    int fd_ = -1;
+    bool committed_ = false;
+};
+
+// Until the program ends, SIGINT, SIGTERM and SIGHUP first end `child` (when it is above 0) and remove every
+// OutputFile's temporary file, then end the program as the signal would have. Installed once on first use.
+void endChildOnInterrupt(pid_t child);
