@@ -176,6 +176,9 @@ void mainImage(out vec4 fragColor, in vec2 fragCoord)
     {
         vec3 n, l;
         normal(x, n, .005);
+        // Deep inside a letter's slab (where a ray starts or a step lands) the field is flat and the differences
+        // vanish: light such a point as a flat top.
+        if(any(isnan(n))) n = c.yyx;
         if(s.y == 1.)
         {
             l = normalize(x+c.yzx*.5);

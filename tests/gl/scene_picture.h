@@ -2,7 +2,10 @@
 // linked with the library units the way its program is, so that a test can look at exact colours.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -51,4 +54,29 @@ void main()
         picture.pixels.insert(picture.pixels.end(), part.begin(), part.end());
     }
     return picture;
+}
+
+// The picture of `scene` with its final clamp taken out, so that colours come out as computed: the clamp would
+// turn a NaN into black. Empty (and a failure) when the clamp is written differently.
+inline ScenePicture renderUnclamped(const ShaderSource& scene, const std::vector<const ShaderSource*>& units,
+                                    float time, int pictureWidth, int pictureHeight)
+{
+    std::string text = scene.text;
+    const std::string clamp = "clamp(col, 0., 1.)";
+    const size_t at = text.rfind(clamp);
+    if(at == std::string::npos)
+    {
+        ADD_FAILURE() << scene.name << ": the final clamp is written differently now";
+        return {};
+    }
+    text.replace(at, clamp.size(), "col");
+    const ShaderSource unclamped = {scene.name, text.c_str(), int(text.size())};
+    return renderScene(unclamped, units, time, pictureWidth, pictureHeight);
+}
+
+// Pixels whose colour is not a number (a NaN or an infinity in any channel).
+inline int undefinedPixels(const ScenePicture& picture)
+{
+    return int(std::count_if(picture.pixels.begin(), picture.pixels.end(),
+                             [](const Vec4& p) { return !std::isfinite(p[0] + p[1] + p[2]); }));
 }
