@@ -203,9 +203,9 @@ void mainImage(out vec4 fragColor, in vec2 fragCoord)
     // the far floor fades into darkness
     col = mix(col, c.yyy, clamp((d-2.-(o.z-.2)/dir.z)/4., 0., 1.));
 
-    col *= smoothstep(0., 1., iTime)*(1.-smoothstep(48.655, 49.655, iTime)); // fade in and out, seconds
-
-    fragColor = vec4(clamp(col, 0., 1.), 1.);
+    // fade in over the first second, out from 48.655 s to 49.655 s: the clamped colour fades, so it reaches black
+    float fade = smoothstep(0., 1., iTime)*(1.-smoothstep(48.655, 49.655, iTime));
+    fragColor = vec4(fade*clamp(col, 0., 1.), 1.);
 }
 
 void main()

@@ -126,4 +126,11 @@ TEST(CellsScene, EveryPixelGetsAColourWhileTheRibbonsSwell)
     }
 }
 
+// The rings' highlights lie far above 1 before the clamp; the fades still reach black.
+TEST(CellsScene, FadesInAndOutAreRealFades)
+{
+    expectFade(cellsShader, cellsUnits, 0.f, 1.f);
+    expectFade(cellsShader, cellsUnits, 54.69f, 53.69f);
+}
+
 } // namespace

@@ -168,4 +168,11 @@ TEST(GraffitiScene, EveryPixelOfTheSolidLettersGetsAColour)
     }
 }
 
+// The letters' highlights lie far above 1 before the clamp; the fades still reach black.
+TEST(GraffitiScene, FadesInAndOutAreRealFades)
+{
+    expectFade(embedded::graffitiShader, graffitiUnits, 0.f, 1.f);
+    expectFade(embedded::graffitiShader, graffitiUnits, 49.655f, 48.655f);
+}
+
 } // namespace

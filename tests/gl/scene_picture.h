@@ -80,3 +80,32 @@ inline int undefinedPixels(const ScenePicture& picture)
     return int(std::count_if(picture.pixels.begin(), picture.pixels.end(),
                              [](const Vec4& p) { return !std::isfinite(p[0] + p[1] + p[2]); }));
 }
+
+// Mean of the colour channels over the picture.
+inline double meanLevel(const ScenePicture& picture)
+{
+    double sum = 0;
+    for(const Vec4& p : picture.pixels) sum += p[0] + p[1] + p[2];
+    return picture.pixels.empty() ? 0 : sum / (3.0 * picture.pixels.size());
+}
+
+// A fade of one second between the times `black` (where the picture has gone) and `full` (where it is whole) is
+// a real one: the mean level grows strictly from the black end to the full end, and nothing is brighter than the
+// share of the colour that the fade lets through, u^2 (3 - 2u) at the part u of the way from black.
+inline void expectFade(const ShaderSource& scene, const std::vector<const ShaderSource*>& units, float black,
+                       float full)
+{
+    double lastLevel = -1;
+    for(float way : {0.05f, 0.25f, 0.5f, 0.75f, 1.f})
+    {
+        const float time = black + way * (full - black);
+        const ScenePicture picture = renderScene(scene, units, time, 160, 90);
+        ASSERT_FALSE(picture.pixels.empty());
+        const double level = meanLevel(picture), share = way * way * (3 - 2 * way);
+        float brightest = 0;
+        for(const Vec4& p : picture.pixels) brightest = std::max({brightest, p[0], p[1], p[2]});
+        EXPECT_GT(level, lastLevel) << scene.name << " at " << time << " s is no nearer to the whole picture";
+        EXPECT_LE(brightest, share + 1e-4) << scene.name << " at " << time << " s";
+        lastLevel = level;
+    }
+}
