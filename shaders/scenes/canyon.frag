@@ -132,10 +132,10 @@ void mainImage(out vec4 fragColor, in vec2 fragCoord)
     // half of the saturation goes at the pulse peak
     col = mix(col, vec3(length(col)/1.732), .5*iScale);
 
-    // fade in over the first second, out over the last one of the scene's 16.55 s
-    col = mix(c.yyy, col, smoothstep(0., 1., iTime));
-    col = mix(col, c.yyy, smoothstep(15.55, 16.55, iTime));
-    fragColor = vec4(clamp(col, 0., 1.), 1.);
+    // fade in over the first second, out over the last one of the scene's 16.55 s: the clamped colour fades, so
+    // it reaches black
+    float fade = smoothstep(0., 1., iTime)*(1.-smoothstep(15.55, 16.55, iTime));
+    fragColor = vec4(fade*clamp(col, 0., 1.), 1.);
 }
 
 void main()

@@ -166,10 +166,10 @@ void mainImage(out vec4 fragColor, in vec2 fragCoord)
     // between pulses the colour is squared again; at the peak it is multiplied by its grey level
     col *= mix(col, vec3(length(col)/sqrt(3.)), iScale);
 
-    // fade in over the first second, out from 53.69 s to 54.69 s; black until the demo ends
-    col = mix(c.yyy, col, smoothstep(0., 1., iTime));
-    col = mix(col, c.yyy, smoothstep(53.69, 54.69, iTime));
-    fragColor = vec4(clamp(col, 0., 1.), 1.);
+    // fade in over the first second, out from 53.69 s to 54.69 s and black until the demo ends: the clamped
+    // colour fades, so it reaches black
+    float fade = smoothstep(0., 1., iTime)*(1.-smoothstep(53.69, 54.69, iTime));
+    fragColor = vec4(fade*clamp(col, 0., 1.), 1.);
 }
 
 void main()

@@ -176,6 +176,9 @@ void mainImage(out vec4 fragColor, in vec2 fragCoord)
     {
         vec3 n, l;
         normal(x, n, .005);
+        // Deep inside a letter's slab (where a ray starts or a step lands) the field is flat and the differences
+        // vanish: light such a point as a flat top.
+        if(any(isnan(n))) n = c.yyx;
         if(s.y == 1.)
         {
             l = normalize(x+c.yzx*.5);
@@ -200,9 +203,9 @@ void mainImage(out vec4 fragColor, in vec2 fragCoord)
     // the far floor fades into darkness
     col = mix(col, c.yyy, clamp((d-2.-(o.z-.2)/dir.z)/4., 0., 1.));
 
-    col *= smoothstep(0., 1., iTime)*(1.-smoothstep(48.655, 49.655, iTime)); // fade in and out, seconds
-
-    fragColor = vec4(clamp(col, 0., 1.), 1.);
+    // fade in over the first second, out from 48.655 s to 49.655 s: the clamped colour fades, so it reaches black
+    float fade = smoothstep(0., 1., iTime)*(1.-smoothstep(48.655, 49.655, iTime));
+    fragColor = vec4(fade*clamp(col, 0., 1.), 1.);
 }
 
 void main()

@@ -115,4 +115,11 @@ void main()
     }
 }
 
+// The highlights lie far above 1 before the clamp; the fades still reach black.
+TEST(CanyonScene, FadesInAndOutAreRealFades)
+{
+    expectFade(canyonShader, canyonUnits, 0.f, 1.f);
+    expectFade(canyonShader, canyonUnits, 16.55f, 15.55f);
+}
+
 } // namespace

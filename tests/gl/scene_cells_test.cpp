@@ -118,21 +118,19 @@ TEST(CellsScene, CellsShrinkBetweenTenAndTwelveSeconds)
 // has no gradient; such points still get a colour. Looked at before the final clamp, which would hide a NaN.
 TEST(CellsScene, EveryPixelGetsAColourWhileTheRibbonsSwell)
 {
-    std::string unclamped = cellsShader.text;
-    const std::string clamp = "vec4(clamp(col, 0., 1.), 1.)";
-    const size_t at = unclamped.find(clamp);
-    ASSERT_NE(at, std::string::npos) << "the scene's final clamp is written differently now";
-    unclamped.replace(at, clamp.size(), "vec4(col, 1.)");
-    const ShaderSource scene = {"cells without the final clamp", unclamped.c_str(), int(unclamped.size())};
-
     for(float time : {2 * beat + peak, 3 * beat + 1.15f, 17 * beat + 1.2f}) // 5.17 s, 7.36 s, 36.38 s
     {
-        const ScenePicture picture = renderScene(scene, cellsUnits, time, 160, 90);
+        const ScenePicture picture = renderUnclamped(cellsShader, cellsUnits, time, 160, 90);
         ASSERT_FALSE(picture.pixels.empty());
-        int undefined = 0;
-        for(const Vec4& p : picture.pixels) undefined += !std::isfinite(p[0] + p[1] + p[2]);
-        EXPECT_EQ(undefined, 0) << "at " << time << " s";
+        EXPECT_EQ(undefinedPixels(picture), 0) << "at " << time << " s";
     }
+}
+
+// The rings' highlights lie far above 1 before the clamp; the fades still reach black.
+TEST(CellsScene, FadesInAndOutAreRealFades)
+{
+    expectFade(cellsShader, cellsUnits, 0.f, 1.f);
+    expectFade(cellsShader, cellsUnits, 54.69f, 53.69f);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "gl/glsl_harness.h"
+#include "gl/scene_picture.h"
 
 namespace {
 
@@ -147,6 +148,31 @@ TEST(GraffitiScene, LettersArePureOrangeBetweenPulsesAndShiftColourOnThem)
         if(test.pulse) EXPECT_LT(orange, 0.4 * candidates);
         else EXPECT_GT(orange, 0.5 * candidates);
     }
+}
+
+// The library units linked into the Graffiti program, for the scene's own picture drawn headless into floats.
+const std::vector<const ShaderSource*> graffitiUnits = {
+    &embedded::hsv2rgbUnit,      &embedded::rgb2hsvUnit,  &embedded::randUnit,   &embedded::lfnoiseUnit,
+    &embedded::dlinesegmentUnit, &embedded::dspline2Unit, &embedded::strokeUnit, &embedded::zextrudeUnit,
+    &embedded::smoothminUnit,    &embedded::addUnit,      &embedded::normalUnit};
+
+// Inside a letter's slab the distance field is flat, so a ray that ends there has no gradient for a normal;
+// such points still get a colour. Looked at before the final clamp, which would turn a NaN into a black speck.
+TEST(GraffitiScene, EveryPixelOfTheSolidLettersGetsAColour)
+{
+    for(float time : {30.f, 43.f, 48.f})
+    {
+        const ScenePicture picture = renderUnclamped(embedded::graffitiShader, graffitiUnits, time, 320, 180);
+        ASSERT_FALSE(picture.pixels.empty());
+        EXPECT_EQ(undefinedPixels(picture), 0) << "at " << time << " s";
+    }
+}
+
+// The letters' highlights lie far above 1 before the clamp; the fades still reach black.
+TEST(GraffitiScene, FadesInAndOutAreRealFades)
+{
+    expectFade(embedded::graffitiShader, graffitiUnits, 0.f, 1.f);
+    expectFade(embedded::graffitiShader, graffitiUnits, 49.655f, 48.655f);
 }
 
 } // namespace

@@ -2,7 +2,10 @@
 // linked with the library units the way its program is, so that a test can look at exact colours.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -51,4 +54,58 @@ void main()
         picture.pixels.insert(picture.pixels.end(), part.begin(), part.end());
     }
     return picture;
+}
+
+// The picture of `scene` with its final clamp taken out, so that colours come out as computed: the clamp would
+// turn a NaN into black. Empty (and a failure) when the clamp is written differently.
+inline ScenePicture renderUnclamped(const ShaderSource& scene, const std::vector<const ShaderSource*>& units,
+                                    float time, int pictureWidth, int pictureHeight)
+{
+    std::string text = scene.text;
+    const std::string clamp = "clamp(col, 0., 1.)";
+    const size_t at = text.rfind(clamp);
+    if(at == std::string::npos)
+    {
+        ADD_FAILURE() << scene.name << ": the final clamp is written differently now";
+        return {};
+    }
+    text.replace(at, clamp.size(), "col");
+    const ShaderSource unclamped = {scene.name, text.c_str(), int(text.size())};
+    return renderScene(unclamped, units, time, pictureWidth, pictureHeight);
+}
+
+// Pixels whose colour is not a number (a NaN or an infinity in any channel).
+inline int undefinedPixels(const ScenePicture& picture)
+{
+    return int(std::count_if(picture.pixels.begin(), picture.pixels.end(),
+                             [](const Vec4& p) { return !std::isfinite(p[0] + p[1] + p[2]); }));
+}
+
+// Mean of the colour channels over the picture.
+inline double meanLevel(const ScenePicture& picture)
+{
+    double sum = 0;
+    for(const Vec4& p : picture.pixels) sum += p[0] + p[1] + p[2];
+    return picture.pixels.empty() ? 0 : sum / (3.0 * picture.pixels.size());
+}
+
+// A fade of one second between the times `black` (where the picture has gone) and `full` (where it is whole) is
+// a real one: the mean level grows strictly from the black end to the full end, and nothing is brighter than the
+// share of the colour that the fade lets through, u^2 (3 - 2u) at the part u of the way from black.
+inline void expectFade(const ShaderSource& scene, const std::vector<const ShaderSource*>& units, float black,
+                       float full)
+{
+    double lastLevel = -1;
+    for(float way : {0.05f, 0.25f, 0.5f, 0.75f, 1.f})
+    {
+        const float time = black + way * (full - black);
+        const ScenePicture picture = renderScene(scene, units, time, 160, 90);
+        ASSERT_FALSE(picture.pixels.empty());
+        const double level = meanLevel(picture), share = way * way * (3 - 2 * way);
+        float brightest = 0;
+        for(const Vec4& p : picture.pixels) brightest = std::max({brightest, p[0], p[1], p[2]});
+        EXPECT_GT(level, lastLevel) << scene.name << " at " << time << " s is no nearer to the whole picture";
+        EXPECT_LE(brightest, share + 1e-4) << scene.name << " at " << time << " s";
+        lastLevel = level;
+    }
 }
