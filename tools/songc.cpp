@@ -343,8 +343,8 @@ private:
         Module m{line_, 0, 0, 0, 0, 0};
         int64_t track = 0, pattern = 0;
         if(!enterBlock("module") || !whole(track, "track number") || !whole(pattern, "pattern number") ||
-           !number(m.transpose, "transpose") || !gridTime(m.start, "module start") || !gridTime(m.end, "module end") ||
-           !end())
+           !number(m.transpose, "transpose") || !gridTime(m.start, "module start") ||
+           !gridTime(m.end, "module end") || !end())
             return false;
         m.track = int(track);
         m.pattern = int(pattern);

@@ -71,7 +71,8 @@ Compiled run(const std::string& arguments, const std::string& setup = "", const 
 Compiled compileFile(const fs::path& font)
 {
     const Compiled compiled = run("'" + font.string() + "' --out font.bin");
-    if(compiled.wrote && compiled.words.empty()) ADD_FAILURE() << "the block has " << compiled.block.size() << " bytes";
+    if(compiled.wrote && compiled.words.empty())
+        ADD_FAILURE() << "the block has " << compiled.block.size() << " bytes";
     return compiled;
 }
 
@@ -87,7 +88,8 @@ std::string completeFont(const std::string& spaceExtra = "", const std::string& 
     std::string source;
     for(char ch : characterSet)
         source += std::string("glyph \"") + ch + "\"\n" + (ch == ' ' ? spaceExtra : "") + "    line 0 0 1 1\n";
-    for(int k = 0; k < 12; ++k) source += "string " + std::to_string(k) + " \"" + (k == 11 ? lastString : "a") + "\"\n";
+    for(int k = 0; k < 12; ++k)
+        source += "string " + std::to_string(k) + " \"" + (k == 11 ? lastString : "a") + "\"\n";
     return source;
 }
 
@@ -213,7 +215,8 @@ TEST(FontCompiler, RejectsWhatTheOverlayCannotReadNamingTheLine)
 // leaves the output as it was.
 TEST(FontCompiler, ExitsWithTwoForBadInputAndOneForAFailedWrite)
 {
-    const std::string fillAFileSystem = "printf old > font.bin && trap '' XFSZ && ulimit -f 2 &&";
+    // A file size limit of 1 block (512 bytes or 1 KiB, by the shell) leaves no room for the block.
+    const std::string fillAFileSystem = "printf old > font.bin && trap '' XFSZ && ulimit -f 1 &&";
     struct Case {
         const char* what;
         std::string arguments, setup;
@@ -226,8 +229,8 @@ TEST(FontCompiler, ExitsWithTwoForBadInputAndOneForAFailedWrite)
         {"a directory as the font", ". --out font.bin", "", 2, "cannot read .: Is a directory"},
         {"/dev/null as the font", "/dev/null --out font.bin", "", 2, "/dev/null:1: the font has 0 of the 38 glyphs"},
         {"a directory as the output", "font.txt --out .", "", 2, ". is a directory"},
-        {"a full disk", "font.txt --out font.bin", fillAFileSystem, 1, "cannot write"},
-        {"a size limit that ends the program", "font.txt --out font.bin", "printf old > font.bin && ulimit -f 2 &&", 1,
+        {"a full disk", "font.txt --out font.bin", fillAFileSystem, 1, "cannot write font.bin: File too large"},
+        {"a size limit that ends the program", "font.txt --out font.bin", "printf old > font.bin && ulimit -f 1 &&", 1,
          "File too large"},
     };
     for(const Case& c : cases)
@@ -237,9 +240,9 @@ TEST(FontCompiler, ExitsWithTwoForBadInputAndOneForAFailedWrite)
         EXPECT_NE(compiled.errors.find(c.message), std::string::npos) << c.what << ": " << compiled.errors;
         const bool hadOutput = c.setup.find("printf old") != std::string::npos;
         EXPECT_TRUE(compiled.block == (hadOutput ? "old" : "")) << c.what << ": the output is left as it was";
-        const std::vector<std::string> before = hadOutput ? std::vector<std::string>{"errors.txt", "font.bin", "font.txt"}
-                                                          : std::vector<std::string>{"errors.txt", "font.txt"};
-        EXPECT_EQ(compiled.files, before) << c.what << ": no temporary file is left";
+        std::vector<std::string> files = {"errors.txt", "font.txt"};
+        if(hadOutput) files = {"errors.txt", "font.bin", "font.txt"};
+        EXPECT_EQ(compiled.files, files) << c.what << ": no temporary file is left";
     }
 }
 

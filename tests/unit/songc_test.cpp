@@ -37,7 +37,8 @@ struct Compiled {
 
 // Compiles `source` (written to song.txt in a fresh directory) and collects what the compiler produced. `setup`
 // is shell commands run first in the same shell, so a limit it sets applies to the compiler.
-Compiled compile(const std::string& source, const std::string& arguments = "song.txt --out song.bin --layout song.glsl",
+Compiled compile(const std::string& source,
+                 const std::string& arguments = "song.txt --out song.bin --layout song.glsl",
                  const std::string& setup = "")
 {
     static int runs = 0;
@@ -53,9 +54,9 @@ Compiled compile(const std::string& source, const std::string& arguments = "song
     c.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     c.errors = readFile(dir / "errors.txt");
     c.wroteAnything = fs::exists(dir / "song.bin") || fs::exists(dir / "song.glsl");
-    if (fs::exists(dir / "song.bin")) c.block = readFile(dir / "song.bin");
-    if (fs::exists(dir / "song.glsl")) c.layout = readFile(dir / "song.glsl");
-    for (const auto& entry : fs::directory_iterator(dir)) c.files.push_back(entry.path().filename().string());
+    if(fs::exists(dir / "song.bin")) c.block = readFile(dir / "song.bin");
+    if(fs::exists(dir / "song.glsl")) c.layout = readFile(dir / "song.glsl");
+    for(const auto& entry : fs::directory_iterator(dir)) c.files.push_back(entry.path().filename().string());
     std::sort(c.files.begin(), c.files.end());
     fs::remove_all(dir);
     return c;
@@ -71,16 +72,19 @@ uint16_t word(const std::string& block, int i)
 std::string songOfCounts(int tracks, int modules, int patterns, int notes, int drums)
 {
     std::ostringstream s;
-    for (int t = 0; t < tracks; ++t) s << "track " << t << " instrument " << (t % 2 ? 82 : 72) << " gain 1 release 0 slide 0\n";
-    for (int d = 0; d < drums; ++d) s << "drumrelease " << d << " 0\n";
-    for (int m = 0; m < modules; ++m) {
+    for(int t = 0; t < tracks; ++t)
+        s << "track " << t << " instrument " << (t % 2 ? 82 : 72) << " gain 1 release 0 slide 0\n";
+    for(int d = 0; d < drums; ++d) s << "drumrelease " << d << " 0\n";
+    for(int m = 0; m < modules; ++m)
+    {
         const int track = m * tracks / modules;
         s << "module " << track << " " << m % patterns << " 0 " << m << " " << m + 1 << "\n";
     }
-    for (int p = 0; p < patterns; ++p) {
+    for(int p = 0; p < patterns; ++p)
+    {
         s << "pattern " << p << "\n";
         const int count = notes / patterns + (p < notes % patterns ? 1 : 0);
-        for (int n = 0; n < count; ++n) s << "note " << n << "/64 " << n + 1 << "/64 " << n % 20 << " 1\n";
+        for(int n = 0; n < count; ++n) s << "note " << n << "/64 " << n + 1 << "/64 " << n % 20 << " 1\n";
     }
     return s.str();
 }
@@ -102,7 +106,7 @@ TEST(Songc, LayoutOfTheRealSongsCounts)
     ASSERT_EQ(c.block.size(), 13924u);
     EXPECT_EQ(word(c.block, 10), 0x5530) << "trk_sep(NTRK) is NMOD, 83";
     EXPECT_EQ(word(c.block, 402), 0x643E) << "ptn_sep(NPTN) is NNOT, 1086";
-    for (int i = 6945; i < 6962; ++i) EXPECT_EQ(word(c.block, i), 0) << "word " << i << " after the song data";
+    for(int i = 6945; i < 6962; ++i) EXPECT_EQ(word(c.block, i), 0) << "word " << i << " after the song data";
 }
 
 TEST(Songc, BlockHoldsEachValueAsTheNearestBinary16)
@@ -146,13 +150,13 @@ note 1.875 2.25 0 1 slide 10 pan 1
         0x0000, 0x3266,                 // drum_rel: 0, 0.2 -> 0.199951171875
         0x0000,                         // the zero word after the table
     };
-    for (size_t i = 0; i < std::size(want); ++i)
+    for(size_t i = 0; i < std::size(want); ++i)
         EXPECT_EQ(word(c.block, int(i)), want[i]) << "word " << i << std::hex << ": 0x" << word(c.block, int(i));
-    for (int i = int(std::size(want)); i < 6962; ++i) ASSERT_EQ(word(c.block, i), 0) << "word " << i;
+    for(int i = int(std::size(want)); i < 6962; ++i) ASSERT_EQ(word(c.block, i), 0) << "word " << i;
 
     // CRLF line ends read as LF ones.
     std::string crlf;
-    for (char ch : source) crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+    for(char ch : source) crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
     const Compiled fromCrlf = compile(crlf);
     EXPECT_EQ(fromCrlf.exitCode, 0) << fromCrlf.errors;
     EXPECT_EQ(fromCrlf.block, c.block);
@@ -215,7 +219,8 @@ TEST(Songc, RejectsSongsTheSequencerCannotPlay)
         {"\xEF\xBB\xBF" + tracks, 1, "byte-order mark"},
         {"# a song\r" + tracks, 1, "carriage return alone (CR-only line ends)"},
     };
-    for (const Row& r : rows) {
+    for(const Row& r : rows)
+    {
         const Compiled c = compile(r.source);
         EXPECT_EQ(c.exitCode, 2) << r.message;
         EXPECT_EQ(c.errors.rfind("song.txt:" + std::to_string(r.line) + ": ", 0), 0u)
@@ -232,7 +237,7 @@ TEST(Songc, RejectsSongsTheSequencerCannotPlay)
 TEST(Songc, ExitsWithTwoForBadInputAndOneForAFailedWrite)
 {
     const std::string song = songOfCounts(1, 1, 1, 4, 0);
-    // A size limit of 1 KiB: the layout include fits, the block does not.
+    // A file size limit of 2 blocks (1 or 2 KiB, by the shell): the layout include fits, the block does not.
     const std::string oldOutputs = "printf old > song.bin && printf old > song.glsl &&";
     struct Row {
         std::string arguments, setup;
@@ -250,19 +255,19 @@ TEST(Songc, ExitsWithTwoForBadInputAndOneForAFailedWrite)
         {"song.txt --out . --layout song.glsl", "", 2, ". is a directory"},
         {"song.txt --out song.bin --layout ./song.bin", "", 2, "--out and --layout name the same file"},
         {"song.txt --out song.bin --layout song.glsl", oldOutputs + " trap '' XFSZ && ulimit -f 2 &&", 1,
-         "cannot write"},
+         "cannot write song.bin: File too large"},
         {"song.txt --out song.bin --layout song.glsl", oldOutputs + " ulimit -f 2 &&", 1, "File too large"},
     };
-    for (const Row& r : rows) {
+    for(const Row& r : rows)
+    {
         const Compiled c = compile(song, r.arguments, r.setup);
         EXPECT_EQ(c.exitCode, r.exitCode) << r.arguments << ": " << c.errors;
         EXPECT_NE(c.errors.find(r.message), std::string::npos) << r.arguments << ": " << c.errors;
         const bool hadOutputs = !r.setup.empty();
         EXPECT_TRUE(c.block == (hadOutputs ? "old" : "")) << r.arguments << ": the block is left as it was";
         EXPECT_TRUE(c.layout == (hadOutputs ? "old" : "")) << r.arguments << ": the layout is left as it was";
-        const std::vector<std::string> files = hadOutputs
-                                                   ? std::vector<std::string>{"errors.txt", "song.bin", "song.glsl", "song.txt"}
-                                                   : std::vector<std::string>{"errors.txt", "song.txt"};
+        std::vector<std::string> files = {"errors.txt", "song.txt"};
+        if(hadOutputs) files = {"errors.txt", "song.bin", "song.glsl", "song.txt"};
         EXPECT_EQ(c.files, files) << r.arguments << ": no temporary file is left";
     }
 }
