@@ -10,21 +10,37 @@
 //   arc xc yc r phi0 phi1      an arc, angles in radians
 //   string K "text"            string number K (0, 1, 2, ... in order); every character needs a glyph
 //   string K "text" undrawn    a string kept as data only, so characters without a glyph are allowed
-// Coordinates are glyph units in the box from -1 to 1, written as decimals or fractions such as -2/3.
-// Errors name the line and exit with code 2.
+// Coordinates are glyph units in the box from -1 to 1, written as decimals or fractions such as -2/3. The font
+// has exactly the overlay's 38 glyphs (space ! + , - . 0-9 and a-z without f j u x) and its 12 strings.
+//
+// Exit status: 0 when the block is written; 2 for a bad argument or a bad font, found before anything is written
+// ("FONT:LINE: message"); 1 when writing fails, and FILE then holds what it held before.
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "binary16.h"
+#include "common/output_file.h"
+#include "source_text.h"
+
 namespace {
 
-constexpr int blockWords = 968; // 22 x 22 RGBA8 texels, two words per texel
+constexpr int blockWords = 968;   // 22 x 22 RGBA8 texels, two words per texel
+// The characters the overlay draws, in ascending code order, and the number of strings it reads.
+constexpr char characterSet[] = " !+,-.0123456789abcdeghiklmnopqrstvwyz";
+constexpr int glyphCount = sizeof characterSet - 1;
+constexpr int stringCount = 12;
+
+const char usageText[] =
+    "usage: vantrel-fontc FONT --out FILE\n"
+    "exit status: 0 written; 2 bad argument or bad font, nothing written; 1 writing failed, FILE as before\n";
 
 struct Glyph {
     int code = 0;
@@ -47,24 +63,6 @@ struct Error {
     int line;
     std::string message;
 };
-
-// Nearest binary16 (ties to even); false when the value is out of range.
-bool toHalf(double v, uint16_t& bits)
-{
-    if(!std::isfinite(v)) return false;
-    uint16_t sign = std::signbit(v) ? 0x8000 : 0;
-    double a = std::fabs(v);
-    int e2;
-    std::frexp(a, &e2); // a = m * 2^e2, m in [0.5, 1)
-    int exponent = e2 + 14;
-    long q;
-    if(a == 0) q = 0;
-    else if(exponent <= 0) q = std::lrint(std::ldexp(a, 24)); // subnormal: fraction * 2^-24
-    else q = ((long)exponent << 10) + std::lrint(std::ldexp(a, 25 - exponent)) - 1024; // a carry moves the exponent
-    if(q >= 0x7C00) return false;
-    bits = (uint16_t)(sign | q);
-    return true;
-}
 
 bool parseNumber(const std::string& token, double& value)
 {
@@ -94,12 +92,11 @@ bool parseQuoted(const std::string& line, size_t& pos, std::string& text)
     return true;
 }
 
-bool parse(std::istream& in, Font& font, Error& err)
+bool parse(const std::vector<std::string>& lines, Font& font, Error& err)
 {
-    std::string line;
-    for(int lineNo = 1; std::getline(in, line); ++lineNo)
+    for(int lineNo = 1; lineNo <= int(lines.size()); ++lineNo)
     {
-        if(!line.empty() && line.back() == '\r') line.pop_back();
+        const std::string& line = lines[lineNo - 1];
         auto fail = [&](const std::string& message) {
             err = {lineNo, message};
             return false;
@@ -130,6 +127,9 @@ bool parse(std::istream& in, Font& font, Error& err)
                 Glyph g;
                 g.code = (unsigned char)text[0];
                 g.line = lineNo;
+                if(!std::strchr(characterSet, text[0]))
+                    return fail("glyph \"" + text + "\" is not one of the overlay's " + std::to_string(glyphCount) +
+                                " characters (space ! + , - . 0-9 and a-z without f j u x)");
                 if(!font.glyphs.empty() && g.code == font.glyphs.back().code)
                     return fail("glyph \"" + text + "\" is defined twice");
                 if(!font.glyphs.empty() && g.code < font.glyphs.back().code)
@@ -143,6 +143,9 @@ bool parse(std::istream& in, Font& font, Error& err)
             if(k != (double)font.strings.size())
                 return fail("string " + number + " is out of order: expected string " +
                             std::to_string(font.strings.size()));
+            if(k >= stringCount)
+                return fail("string " + number + " is one too many: the overlay reads strings 0 to " +
+                            std::to_string(stringCount - 1));
             bool undrawn = rest == "undrawn";
             std::string extra;
             if(undrawn) tail >> extra;
@@ -166,9 +169,8 @@ bool parse(std::istream& in, Font& font, Error& err)
         while(words >> token && token[0] != '#')
         {
             double v;
-            uint16_t bits;
             if(!parseNumber(token, v)) return fail("\"" + token + "\" is not a number");
-            if(!toHalf(v, bits)) return fail("\"" + token + "\" is out of binary16 range");
+            if(!std::isfinite(storedAsBinary16(v))) return fail("\"" + token + "\" is out of binary16 range");
             values.push_back(v);
         }
         if(font.glyphs.empty()) return fail(keyword + " outside a glyph entry");
@@ -203,6 +205,28 @@ bool parse(std::istream& in, Font& font, Error& err)
         }
         else
             return fail("unknown statement \"" + keyword + "\"");
+    }
+
+    // Anything but the whole set would leave the overlay reading glyphs or strings that are not there.
+    const int lastLine = std::max<int>(1, int(lines.size()));
+    if(int(font.glyphs.size()) != glyphCount)
+    {
+        std::string missing;
+        for(const char* ch = characterSet; *ch; ++ch)
+        {
+            bool found = false;
+            for(const Glyph& g : font.glyphs) found = found || g.code == (unsigned char)*ch;
+            if(!found) missing += *ch;
+        }
+        err = {lastLine, "the font has " + std::to_string(font.glyphs.size()) + " of the " +
+                             std::to_string(glyphCount) + " glyphs; missing \"" + missing + "\""};
+        return false;
+    }
+    if(int(font.strings.size()) != stringCount)
+    {
+        err = {lastLine, "the font has " + std::to_string(font.strings.size()) + " of the " +
+                             std::to_string(stringCount) + " strings"};
+        return false;
     }
     return true;
 }
@@ -253,7 +277,7 @@ bool layout(const Font& font, std::vector<uint16_t>& block, Error& err)
     }
 
     block.assign(blockWords, 0);
-    for(int k = 0; k < blockWords; ++k) toHalf(words[k], block[k]); // every value was range-checked on parsing
+    for(int k = 0; k < blockWords; ++k) block[k] = binary16Bits(words[k]);   // every value was range-checked
     return true;
 }
 
@@ -271,20 +295,27 @@ int main(int argc, char** argv)
     }
     if(fontPath.empty() || outPath.empty())
     {
-        std::fprintf(stderr, "usage: vantrel-fontc FONT --out FILE\n");
+        std::fputs(usageText, stderr);
         return 2;
     }
-    std::ifstream in(fontPath, std::ios::binary);
-    if(!in)
+    const std::string outProblem = outputPathProblem(outPath);
+    if(!outProblem.empty())
     {
-        std::fprintf(stderr, "vantrel-fontc: cannot read %s\n", fontPath.c_str());
-        return 1;
+        std::fprintf(stderr, "vantrel-fontc: %s\n", outProblem.c_str());
+        return 2;
     }
 
+    std::vector<std::string> lines;
+    SourceProblem unreadable;
+    if(!readSourceLines(fontPath, lines, unreadable) && !unreadable.line)
+    {
+        std::fprintf(stderr, "vantrel-fontc: %s\n", unreadable.message.c_str());
+        return 2;
+    }
     Font font;
-    Error err{0, ""};
+    Error err{unreadable.line, unreadable.message};
     std::vector<uint16_t> block;
-    if(!parse(in, font, err) || !layout(font, block, err))
+    if(err.line || !parse(lines, font, err) || !layout(font, block, err))
     {
         std::fprintf(stderr, "%s:%d: %s\n", fontPath.c_str(), err.line, err.message.c_str());
         return 2;
@@ -292,11 +323,10 @@ int main(int argc, char** argv)
 
     std::string bytes;
     for(uint16_t w : block) bytes += (char)(w & 0xFF), bytes += (char)(w >> 8);
-    std::ofstream out(outPath, std::ios::binary);
-    out << bytes;
-    if(!out.good())
+    OutputFile out(outPath);
+    if(!out.write(bytes.data(), bytes.size()) || !out.commit())
     {
-        std::fprintf(stderr, "vantrel-fontc: cannot write %s\n", outPath.c_str());
+        std::fprintf(stderr, "vantrel-fontc: %s\n", out.error().c_str());
         return 1;
     }
     return 0;

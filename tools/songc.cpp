@@ -1,43 +1,54 @@
-// vantrel-songc: compiles the song source text into the 59 x 59 texel song-data block the
-// synthesizer reads (little-endian binary16 words) and the GLSL defines of its counts and offsets.
+// vantrel-songc: compiles the song source text into the 59 x 59 texel song-data block the synthesizer reads
+// (little-endian binary16 words) and the GLSL include with its counts, offsets and the constants it shares with
+// the synthesizer.
 //
 // usage: vantrel-songc SONG --out FILE.bin --layout FILE.glsl
 //
-// A song that breaks an invariant the sequencer relies on is rejected with "SONG:LINE: message"
-// and exit code 2; nothing is written then.
+// Exit status: 0 when both files are written; 2 for a bad argument or a song the sequencer cannot play, found
+// before anything is written ("SONG:LINE: message"); 1 when writing fails. Both files are complete before
+// either replaces its final name, so after a failure both names hold what they held before.
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <optional>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "binary16.h"
+#include "common/output_file.h"
+#include "source_text.h"
+
 namespace {
 
-constexpr int blockBytes = 59 * 59 * 4;    // the sequence texture: 59 x 59 RGBA8 texels
-constexpr int maxSongWords = 6960;         // song data words the block may hold
-constexpr int drumIndex = 82;              // instrument number that makes a track a drum track
-constexpr int maxDrum = 26;                // highest drum number the synthesizer knows
-constexpr int64_t gridPerBeat = 64;        // note and module times lie on a 1/64-beat grid
+constexpr int blockBytes = 59 * 59 * 4;   // the sequence texture: 59 x 59 RGBA8 texels
+constexpr int maxSongWords = 6960;        // song data words the block may hold
+constexpr int drumIndex = 82;             // instrument number that makes a track a drum track
+constexpr int maxDrum = 26;               // highest drum number the synthesizer knows
+constexpr int64_t gridPerBeat = 64;       // note and module times lie on a 1/64-beat grid
+
+const char usageText[] =
+    "usage: vantrel-songc SONG --out FILE.bin --layout FILE.glsl\n"
+    "exit status: 0 written; 2 bad argument or bad song, nothing written; 1 writing failed, both files as before\n";
 
 struct Track {
     int line;
     double instrument, gain, release, slide;
 };
+
 struct Module {
     int line;
     int track, pattern;
     double transpose, start, end;
 };
+
 struct Note {
     int line;
     double start, end, pitch, vel, pan, slide;
 };
+
 struct Pattern {
     int line;
     std::vector<Note> notes;
@@ -48,12 +59,12 @@ struct Song {
     std::vector<double> drumReleases;
     std::vector<Module> modules;
     std::vector<Pattern> patterns;
-    int lastLine = 0;
+    int lastLine = 1;
 };
 
 // The first rejection found; the compiler stops there.
 struct Failure {
-    int line;
+    int line = 0;
     std::string what;
 };
 
@@ -63,84 +74,94 @@ struct Rational {
     bool onGrid() const { return (num * gridPerBeat) % den == 0; }
 };
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 bool allDigits(const std::string& s)
 {
-    if (s.empty() || s.size() > 12) return false;
-    for (char c : s)
-        if (!isDigit(c)) return false;
+    if(s.empty() || s.size() > 12) return false;
+    for(char c : s)
+        if(!isDigit(c)) return false;
     return true;
 }
 
-// Decimal with optional sign: "3", "-0.25", ".5". Returned as an exact fraction.
-std::optional<Rational> parseDecimal(const std::string& token, bool allowSign)
+bool exactHalf(double v)
+{
+    return storedAsBinary16(v) == v;
+}
+
+// Decimal with optional sign: "3", "-0.25", ".5", as an exact fraction.
+bool parseDecimal(const std::string& token, bool allowSign, Rational& out)
 {
     std::string s = token;
     int64_t sign = 1;
-    if (allowSign && !s.empty() && (s[0] == '-' || s[0] == '+')) {
-        if (s[0] == '-') sign = -1;
+    if(allowSign && !s.empty() && (s[0] == '-' || s[0] == '+'))
+    {
+        if(s[0] == '-') sign = -1;
         s = s.substr(1);
     }
     const size_t dot = s.find('.');
-    std::string whole = dot == std::string::npos ? s : s.substr(0, dot);
-    std::string frac = dot == std::string::npos ? "" : s.substr(dot + 1);
-    if (whole.empty() && frac.empty()) return std::nullopt;
-    if (!whole.empty() && !allDigits(whole)) return std::nullopt;
-    if (!frac.empty() && !allDigits(frac)) return std::nullopt;
-    if (dot != std::string::npos && frac.empty()) return std::nullopt;
-    if (whole.size() + frac.size() > 15) return std::nullopt;
+    const std::string whole = dot == std::string::npos ? s : s.substr(0, dot);
+    const std::string frac = dot == std::string::npos ? "" : s.substr(dot + 1);
+    if(whole.empty() && frac.empty()) return false;
+    if(!whole.empty() && !allDigits(whole)) return false;
+    if(!frac.empty() && !allDigits(frac)) return false;
+    if(dot != std::string::npos && frac.empty()) return false;
+    if(whole.size() + frac.size() > 15) return false;
     int64_t den = 1;
-    for (size_t i = 0; i < frac.size(); ++i) den *= 10;
+    for(size_t i = 0; i < frac.size(); ++i) den *= 10;
     const int64_t num = (whole.empty() ? 0 : std::stoll(whole)) * den + (frac.empty() ? 0 : std::stoll(frac));
-    return Rational{sign * num, den};
+    out = {sign * num, den};
+    return true;
 }
 
 // A time in beats: "1.875", "15/8" or "1+7/8"; never negative.
-std::optional<Rational> parseTime(const std::string& s)
+bool parseTime(const std::string& s, Rational& out)
 {
     const size_t slash = s.find('/');
-    if (slash == std::string::npos) return parseDecimal(s, false);
+    if(slash == std::string::npos) return parseDecimal(s, false, out);
     const size_t plus = s.find('+');
-    std::string whole = plus == std::string::npos ? "" : s.substr(0, plus);
+    const std::string whole = plus == std::string::npos ? "" : s.substr(0, plus);
     const size_t numStart = plus == std::string::npos ? 0 : plus + 1;
-    if (plus != std::string::npos && (plus > slash || !allDigits(whole))) return std::nullopt;
+    if(plus != std::string::npos && (plus > slash || !allDigits(whole))) return false;
     const std::string numText = s.substr(numStart, slash - numStart);
     const std::string denText = s.substr(slash + 1);
-    if (!allDigits(numText) || !allDigits(denText)) return std::nullopt;
-    if (whole.size() > 6 || numText.size() > 6 || denText.size() > 6) return std::nullopt;
+    if(!allDigits(numText) || !allDigits(denText)) return false;
+    if(whole.size() > 6 || numText.size() > 6 || denText.size() > 6) return false;
     const int64_t den = std::stoll(denText);
-    if (den == 0) return std::nullopt;
+    if(den == 0) return false;
     const int64_t w = whole.empty() ? 0 : std::stoll(whole);
-    return Rational{w * den + std::stoll(numText), den};
+    out = {w * den + std::stoll(numText), den};
+    return true;
 }
 
 // Pitch: whole semitones above C1, or a note name such as C3, F#2, Bb4 (C1 = 0).
-std::optional<double> parsePitch(const std::string& s)
+bool parsePitch(const std::string& s, double& out)
 {
-    if (s.empty()) return std::nullopt;
-    static const int letterSemitones[7] = {9, 11, 0, 2, 4, 5, 7}; // A B C D E F G
-    if (s[0] >= 'A' && s[0] <= 'G') {
+    if(s.empty()) return false;
+    static const int letterSemitones[7] = {9, 11, 0, 2, 4, 5, 7};   // A B C D E F G
+    if(s[0] >= 'A' && s[0] <= 'G')
+    {
         int semis = letterSemitones[s[0] - 'A'];
         size_t i = 1;
-        if (i < s.size() && s[i] == '#') { ++semis; ++i; }
-        else if (i < s.size() && s[i] == 'b') { --semis; ++i; }
+        if(i < s.size() && (s[i] == '#' || s[i] == 'b')) semis += s[i++] == '#' ? 1 : -1;
         std::string octave = s.substr(i);
-        bool negative = !octave.empty() && octave[0] == '-';
-        if (negative) octave = octave.substr(1);
-        if (!allDigits(octave) || octave.size() > 3) return std::nullopt;
+        const bool negative = !octave.empty() && octave[0] == '-';
+        if(negative) octave = octave.substr(1);
+        if(!allDigits(octave) || octave.size() > 3) return false;
         const int oct = (negative ? -1 : 1) * std::stoi(octave);
-        return double((oct - 1) * 12 + semis);
+        out = double((oct - 1) * 12 + semis);
+        return true;
     }
     std::string digits = s;
-    bool negative = digits[0] == '-';
-    if (negative) digits = digits.substr(1);
-    if (!allDigits(digits)) return std::nullopt;
-    return (negative ? -1.0 : 1.0) * double(std::stoll(digits));
+    const bool negative = digits[0] == '-';
+    if(negative) digits = digits.substr(1);
+    if(!allDigits(digits)) return false;
+    out = (negative ? -1.0 : 1.0) * double(std::stoll(digits));
+    return true;
 }
-
-bool exactHalf(double v) { return double(_Float16(v)) == v; }
-bool finiteHalf(double v) { return std::isfinite(double(_Float16(v))); }
 
 std::string show(double v)
 {
@@ -149,266 +170,285 @@ std::string show(double v)
     return buf;
 }
 
+// Reads the song line by line. Values are kept as binary16 stores them, so every rule is checked on what the
+// synthesizer will read.
 class Parser {
 public:
     explicit Parser(Song& song) : song_(song) {}
 
-    std::optional<Failure> line(int number, const std::string& text)
+    // False on the first rejection, which failure() then holds.
+    bool line(int number, const std::string& text)
     {
         line_ = number;
         // '#' starts a comment at the start of a field; inside a note name (F#2) it is a sharp
         size_t hash = 0;
-        while ((hash = text.find('#', hash)) != std::string::npos && hash > 0 && text[hash - 1] != ' ' &&
-               text[hash - 1] != '\t')
+        while((hash = text.find('#', hash)) != std::string::npos && hash > 0 && text[hash - 1] != ' ' &&
+              text[hash - 1] != '\t')
             ++hash;
-        std::string body = text.substr(0, hash);
-        std::istringstream in(body);
+        std::istringstream in(text.substr(0, hash));
         tokens_.clear();
-        for (std::string t; in >> t;) tokens_.push_back(t);
+        for(std::string t; in >> t;) tokens_.push_back(t);
         pos_ = 0;
-        if (tokens_.empty()) return std::nullopt;
+        if(tokens_.empty()) return true;
         const std::string kind = tokens_[pos_++];
-        if (kind == "track") return track();
-        if (kind == "drumrelease") return drumRelease();
-        if (kind == "module") return module();
-        if (kind == "pattern") return pattern();
-        if (kind == "note") return note();
+        if(kind == "track") return track();
+        if(kind == "drumrelease") return drumRelease();
+        if(kind == "module") return module();
+        if(kind == "pattern") return pattern();
+        if(kind == "note") return note();
         return fail("unknown entry '" + kind + "'");
     }
 
+    const Failure& failure() const { return failure_; }
+
 private:
     Song& song_;
+    Failure failure_;
     int line_ = 0;
     std::vector<std::string> tokens_;
     size_t pos_ = 0;
     std::string currentKind_;
     std::vector<std::string> finishedKinds_;
 
-    std::optional<Failure> fail(const std::string& what) { return Failure{line_, what}; }
+    bool fail(const std::string& what)
+    {
+        failure_ = {line_, what};
+        return false;
+    }
 
     // Each kind of entry forms one block; notes belong to the pattern block.
-    std::optional<Failure> enterBlock(const std::string& kind)
+    bool enterBlock(const std::string& kind)
     {
         const std::string block = kind == "note" ? "pattern" : kind;
-        if (block == currentKind_) return std::nullopt;
-        for (const auto& k : finishedKinds_)
-            if (k == block) return fail("'" + block + "' entries must form one block");
-        if (!currentKind_.empty()) finishedKinds_.push_back(currentKind_);
+        if(block == currentKind_) return true;
+        for(const auto& k : finishedKinds_)
+            if(k == block) return fail("'" + block + "' entries must form one block");
+        if(!currentKind_.empty()) finishedKinds_.push_back(currentKind_);
         currentKind_ = block;
-        return std::nullopt;
+        return true;
     }
 
     bool more() const { return pos_ < tokens_.size(); }
 
-    std::optional<Failure> next(std::string& out, const std::string& what)
+    bool next(std::string& out, const std::string& what)
     {
-        if (!more()) return fail("missing " + what);
+        if(!more()) return fail("missing " + what);
         out = tokens_[pos_++];
-        return std::nullopt;
+        return true;
     }
 
-    std::optional<Failure> keyword(const std::string& word)
+    bool keyword(const std::string& word)
     {
         std::string t;
-        if (auto f = next(t, "'" + word + "'")) return f;
-        if (t != word) return fail("expected '" + word + "', found '" + t + "'");
-        return std::nullopt;
+        if(!next(t, "'" + word + "'")) return false;
+        if(t != word) return fail("expected '" + word + "', found '" + t + "'");
+        return true;
     }
 
-    std::optional<Failure> end()
+    bool end()
     {
-        if (more()) return fail("unexpected '" + tokens_[pos_] + "'");
-        return std::nullopt;
+        if(more()) return fail("unexpected '" + tokens_[pos_] + "'");
+        return true;
     }
 
     // A value stored as a whole number: a non-negative integer that binary16 holds exactly.
-    std::optional<Failure> whole(int64_t& out, const std::string& what)
+    bool whole(int64_t& out, const std::string& what)
     {
         std::string t;
-        if (auto f = next(t, what)) return f;
-        if (!allDigits(t)) return fail(what + " must be a whole number, found '" + t + "'");
+        if(!next(t, what)) return false;
+        if(!allDigits(t)) return fail(what + " must be a whole number, found '" + t + "'");
         out = std::stoll(t);
-        if (!exactHalf(double(out))) return fail(what + " " + t + " is not exact in binary16");
-        return std::nullopt;
+        if(!exactHalf(double(out))) return fail(what + " " + t + " is not exact in binary16");
+        return true;
     }
 
-    std::optional<Failure> number(double& out, const std::string& what)
+    // A stored value, the nearest binary16 of the one written.
+    bool stored(double written, double& out, const std::string& what, const std::string& text)
+    {
+        out = storedAsBinary16(written);
+        if(!std::isfinite(out)) return fail(what + " " + text + " does not fit binary16");
+        return true;
+    }
+
+    bool number(double& out, const std::string& what)
     {
         std::string t;
-        if (auto f = next(t, what)) return f;
-        const auto r = parseDecimal(t, true);
-        if (!r) return fail(what + " must be a number, found '" + t + "'");
-        out = r->value();
-        if (!finiteHalf(out)) return fail(what + " " + t + " does not fit binary16");
-        return std::nullopt;
+        Rational r;
+        if(!next(t, what)) return false;
+        if(!parseDecimal(t, true, r)) return fail(what + " must be a number, found '" + t + "'");
+        return stored(r.value(), out, what, t);
     }
 
-    // A time in beats; module and note times must also sit on the 1/64-beat grid.
-    std::optional<Failure> duration(double& out, const std::string& what, bool onGrid = false)
+    bool duration(double& out, const std::string& what)
     {
         std::string t;
-        if (auto f = next(t, what)) return f;
-        const auto r = parseTime(t);
-        if (!r) return fail(what + " must be a time in beats, found '" + t + "'");
-        if (onGrid && !r->onGrid()) return fail(what + " " + t + " is off the 1/64-beat grid");
-        out = r->value();
-        if (!finiteHalf(out)) return fail(what + " " + t + " does not fit binary16");
-        return std::nullopt;
+        Rational r;
+        if(!next(t, what)) return false;
+        if(!parseTime(t, r)) return fail(what + " must be a time in beats, found '" + t + "'");
+        return stored(r.value(), out, what, t);
     }
 
-    std::optional<Failure> gridTime(double& out, const std::string& what) { return duration(out, what, true); }
+    // A module or note time: on the 1/64-beat grid and stored exactly, so that no rounding moves it.
+    bool gridTime(double& out, const std::string& what)
+    {
+        std::string t;
+        Rational r;
+        if(!next(t, what)) return false;
+        if(!parseTime(t, r)) return fail(what + " must be a time in beats, found '" + t + "'");
+        if(!r.onGrid()) return fail(what + " " + t + " is off the 1/64-beat grid");
+        if(!stored(r.value(), out, what, t)) return false;
+        if(out != r.value())
+            return fail(what + " " + t + " is not exact in binary16 (it would be stored as " + show(out) + ")");
+        return true;
+    }
 
-    std::optional<Failure> index(size_t expected, const std::string& what)
+    bool index(size_t expected, const std::string& what)
     {
         int64_t i = 0;
-        if (auto f = whole(i, what + " number")) return f;
-        if (i != int64_t(expected))
+        if(!whole(i, what + " number")) return false;
+        if(i != int64_t(expected))
             return fail(what + " " + std::to_string(i) + " out of order, expected " + std::to_string(expected));
-        return std::nullopt;
+        return true;
     }
 
-    std::optional<Failure> track()
+    bool track()
     {
-        if (auto f = enterBlock("track")) return f;
         Track t{line_, 0, 0, 0, 0};
         int64_t instrument = 0;
-        if (auto f = index(song_.tracks.size(), "track")) return f;
-        if (auto f = keyword("instrument")) return f;
-        if (auto f = whole(instrument, "instrument")) return f;
-        if (instrument > drumIndex)
+        if(!enterBlock("track") || !index(song_.tracks.size(), "track") || !keyword("instrument") ||
+           !whole(instrument, "instrument"))
+            return false;
+        if(instrument > drumIndex)
             return fail("instrument " + std::to_string(instrument) + " out of range 0.." + std::to_string(drumIndex));
         t.instrument = double(instrument);
-        if (auto f = keyword("gain")) return f;
-        if (auto f = number(t.gain, "gain")) return f;
-        if (auto f = keyword("release")) return f;
-        if (auto f = duration(t.release, "release")) return f;
-        if (auto f = keyword("slide")) return f;
-        if (auto f = duration(t.slide, "slide")) return f;
-        if (auto f = end()) return f;
+        if(!keyword("gain") || !number(t.gain, "gain") || !keyword("release") || !duration(t.release, "release") ||
+           !keyword("slide") || !duration(t.slide, "slide") || !end())
+            return false;
         song_.tracks.push_back(t);
-        return std::nullopt;
+        return true;
     }
 
-    std::optional<Failure> drumRelease()
+    bool drumRelease()
     {
-        if (auto f = enterBlock("drumrelease")) return f;
         double beats = 0;
-        if (auto f = index(song_.drumReleases.size(), "drum")) return f;
-        if (auto f = duration(beats, "drum release")) return f;
-        if (auto f = end()) return f;
+        if(!enterBlock("drumrelease") || !index(song_.drumReleases.size(), "drum") ||
+           !duration(beats, "drum release") || !end())
+            return false;
         song_.drumReleases.push_back(beats);
-        return std::nullopt;
+        return true;
     }
 
-    std::optional<Failure> module()
+    bool module()
     {
-        if (auto f = enterBlock("module")) return f;
         Module m{line_, 0, 0, 0, 0, 0};
         int64_t track = 0, pattern = 0;
-        if (auto f = whole(track, "track number")) return f;
-        if (auto f = whole(pattern, "pattern number")) return f;
-        if (auto f = number(m.transpose, "transpose")) return f;
-        if (auto f = gridTime(m.start, "module start")) return f;
-        if (auto f = gridTime(m.end, "module end")) return f;
-        if (auto f = end()) return f;
+        if(!enterBlock("module") || !whole(track, "track number") || !whole(pattern, "pattern number") ||
+           !number(m.transpose, "transpose") || !gridTime(m.start, "module start") ||
+           !gridTime(m.end, "module end") || !end())
+            return false;
         m.track = int(track);
         m.pattern = int(pattern);
-        if (m.end <= m.start) return fail("module ends at " + show(m.end) + ", not after its start " + show(m.start));
-        if (!song_.modules.empty()) {
+        if(m.end <= m.start) return fail("module ends at " + show(m.end) + ", not after its start " + show(m.start));
+        if(!song_.modules.empty())
+        {
             const Module& prev = song_.modules.back();
-            if (m.track < prev.track) {
-                for (const Module& o : song_.modules)
-                    if (o.track == m.track)
+            if(m.track < prev.track)
+            {
+                for(const Module& o : song_.modules)
+                    if(o.track == m.track)
                         return fail("modules of track " + std::to_string(m.track) + " are not consecutive");
                 return fail("module of track " + std::to_string(m.track) + " after modules of track " +
                             std::to_string(prev.track) + ": tracks out of order");
             }
-            if (m.track == prev.track && m.start < prev.start)
+            if(m.track == prev.track && m.start < prev.start)
                 return fail("modules of track " + std::to_string(m.track) + " not ordered by start (" +
                             show(m.start) + " after " + show(prev.start) + ")");
         }
         song_.modules.push_back(m);
-        return std::nullopt;
+        return true;
     }
 
-    std::optional<Failure> pattern()
+    bool pattern()
     {
-        if (auto f = enterBlock("pattern")) return f;
-        if (auto f = index(song_.patterns.size(), "pattern")) return f;
-        if (auto f = end()) return f;
+        if(!enterBlock("pattern") || !index(song_.patterns.size(), "pattern") || !end()) return false;
         song_.patterns.push_back(Pattern{line_, {}});
-        return std::nullopt;
+        return true;
     }
 
-    std::optional<Failure> note()
+    bool note()
     {
-        if (currentKind_ != "pattern" || song_.patterns.empty()) return fail("note outside a pattern");
+        if(currentKind_ != "pattern" || song_.patterns.empty()) return fail("note outside a pattern");
         Note n{line_, 0, 0, 0, 0, 0, 0};
-        if (auto f = gridTime(n.start, "note start")) return f;
-        if (auto f = gridTime(n.end, "note end")) return f;
         std::string p;
-        if (auto f = next(p, "pitch")) return f;
-        const auto pitch = parsePitch(p);
-        if (!pitch) return fail("pitch must be whole semitones or a note name, found '" + p + "'");
-        if (!exactHalf(*pitch)) return fail("pitch " + p + " is not exact in binary16");
-        n.pitch = *pitch;
-        if (auto f = number(n.vel, "velocity")) return f;
-        if (n.vel < 0 || n.vel > 1) return fail("velocity " + show(n.vel) + " outside 0..1");
+        if(!gridTime(n.start, "note start") || !gridTime(n.end, "note end") || !next(p, "pitch")) return false;
+        if(!parsePitch(p, n.pitch)) return fail("pitch must be whole semitones or a note name, found '" + p + "'");
+        if(!exactHalf(n.pitch)) return fail("pitch " + p + " is not exact in binary16");
+        if(!number(n.vel, "velocity")) return false;
+        if(n.vel < 0 || n.vel > 1) return fail("velocity " + show(n.vel) + " outside 0..1");
         bool havePan = false, haveSlide = false;
-        while (more()) {
+        while(more())
+        {
             const std::string key = tokens_[pos_++];
-            if (key == "pan" && !havePan) {
+            if(key == "pan" && !havePan)
+            {
                 havePan = true;
-                if (auto f = number(n.pan, "pan")) return f;
-                if (n.pan < -1 || n.pan > 1) return fail("pan " + show(n.pan) + " outside -1..1");
-            } else if (key == "slide" && !haveSlide) {
-                haveSlide = true;
-                if (auto f = number(n.slide, "slide")) return f;
-            } else {
-                return fail("unexpected '" + key + "'");
+                if(!number(n.pan, "pan")) return false;
+                if(n.pan < -1 || n.pan > 1) return fail("pan " + show(n.pan) + " outside -1..1");
             }
+            else if(key == "slide" && !haveSlide)
+            {
+                haveSlide = true;
+                if(!number(n.slide, "slide")) return false;
+            }
+            else
+                return fail("unexpected '" + key + "'");
         }
-        if (n.end <= n.start) return fail("note ends at " + show(n.end) + ", not after its start " + show(n.start));
+        if(n.end <= n.start) return fail("note ends at " + show(n.end) + ", not after its start " + show(n.start));
         auto& notes = song_.patterns.back().notes;
-        if (!notes.empty() && n.start < notes.back().start)
+        if(!notes.empty() && n.start < notes.back().start)
             return fail("notes of pattern " + std::to_string(song_.patterns.size() - 1) + " not ordered by start (" +
                         show(n.start) + " after " + show(notes.back().start) + ")");
         notes.push_back(n);
-        return std::nullopt;
+        return true;
     }
 };
 
-// Checks that need the whole song: references between entries and the block size.
-std::optional<Failure> checkSong(const Song& song)
+// Checks that need the whole song: references between entries.
+bool checkSong(const Song& song, Failure& failure)
 {
-    const int lastLine = song.lastLine;
-    if (song.tracks.empty()) return Failure{lastLine, "the song has no track"};
-    if (song.patterns.empty()) return Failure{lastLine, "the song has no pattern"};
-    for (const Pattern& p : song.patterns)
-        if (p.notes.empty()) return Failure{p.line, "pattern without notes"};
-    for (const Module& m : song.modules) {
-        if (m.track >= int(song.tracks.size()))
-            return Failure{m.line, "track " + std::to_string(m.track) + " out of range 0.." +
-                                       std::to_string(song.tracks.size() - 1)};
-        if (m.pattern >= int(song.patterns.size()))
-            return Failure{m.line, "pattern " + std::to_string(m.pattern) + " out of range 0.." +
-                                       std::to_string(song.patterns.size() - 1)};
+    auto fail = [&](int line, const std::string& what) {
+        failure = {line, what};
+        return false;
+    };
+    if(song.tracks.empty()) return fail(song.lastLine, "the song has no track");
+    if(song.patterns.empty()) return fail(song.lastLine, "the song has no pattern");
+    for(const Pattern& p : song.patterns)
+        if(p.notes.empty()) return fail(p.line, "pattern without notes");
+    for(const Module& m : song.modules)
+    {
+        if(m.track >= int(song.tracks.size()))
+            return fail(m.line, "track " + std::to_string(m.track) + " out of range 0.." +
+                                    std::to_string(song.tracks.size() - 1));
+        if(m.pattern >= int(song.patterns.size()))
+            return fail(m.line, "pattern " + std::to_string(m.pattern) + " out of range 0.." +
+                                    std::to_string(song.patterns.size() - 1));
     }
     std::vector<bool> hasModule(song.tracks.size(), false);
-    for (const Module& m : song.modules) hasModule[m.track] = true;
-    for (size_t t = 0; t < song.tracks.size(); ++t)
-        if (!hasModule[t]) return Failure{song.tracks[t].line, "track " + std::to_string(t) + " has no module"};
+    for(const Module& m : song.modules) hasModule[m.track] = true;
+    for(size_t t = 0; t < song.tracks.size(); ++t)
+        if(!hasModule[t]) return fail(song.tracks[t].line, "track " + std::to_string(t) + " has no module");
     // A drum reads its release from the table, or the zero word right after it.
     const int lastDrum = std::min<int>(maxDrum, int(song.drumReleases.size()));
-    for (const Module& m : song.modules) {
-        if (song.tracks[m.track].instrument != drumIndex) continue;
-        for (const Note& n : song.patterns[m.pattern].notes)
-            if (n.pitch < 0 || n.pitch > lastDrum)
-                return Failure{n.line, "drum " + show(n.pitch) + " out of range 0.." + std::to_string(lastDrum) +
-                                           " (pattern " + std::to_string(m.pattern) + " plays on drum track " +
-                                           std::to_string(m.track) + ")"};
+    for(const Module& m : song.modules)
+    {
+        if(song.tracks[m.track].instrument != drumIndex) continue;
+        for(const Note& n : song.patterns[m.pattern].notes)
+            if(n.pitch < 0 || n.pitch > lastDrum)
+                return fail(n.line, "drum " + show(n.pitch) + " out of range 0.." + std::to_string(lastDrum) +
+                                        " (pattern " + std::to_string(m.pattern) + " plays on drum track " +
+                                        std::to_string(m.track) + ")");
     }
-    return std::nullopt;
+    return true;
 }
 
 struct Layout {
@@ -426,7 +466,7 @@ Layout layoutOf(const Song& song)
     l.nmod = int(song.modules.size());
     l.nptn = int(song.patterns.size());
     l.nnot = 0;
-    for (const Pattern& p : song.patterns) l.nnot += int(p.notes.size());
+    for(const Pattern& p : song.patterns) l.nnot += int(p.notes.size());
     l.ndrm = int(song.drumReleases.size());
     l.trkSep = 0;
     l.trkSyn = l.trkSep + l.ntrk + 1;
@@ -454,46 +494,46 @@ std::vector<double> songWords(const Song& song)
     std::vector<double> w;
     // trk_sep: first module of each track, then NMOD
     size_t m = 0;
-    for (size_t t = 0; t < song.tracks.size(); ++t) {
-        while (m < song.modules.size() && song.modules[m].track < int(t)) ++m;
+    for(size_t t = 0; t < song.tracks.size(); ++t)
+    {
+        while(m < song.modules.size() && song.modules[m].track < int(t)) ++m;
         w.push_back(double(m));
     }
     w.push_back(double(song.modules.size()));
-    for (const Track& t : song.tracks) w.push_back(t.instrument);
-    for (const Track& t : song.tracks) w.push_back(t.gain);
-    for (const Track& t : song.tracks) w.push_back(t.release);
-    for (const Track& t : song.tracks) w.push_back(t.slide);
-    for (const Module& mo : song.modules) w.push_back(mo.start);
-    for (const Module& mo : song.modules) w.push_back(mo.end);
-    for (const Module& mo : song.modules) w.push_back(double(mo.pattern));
-    for (const Module& mo : song.modules) w.push_back(mo.transpose);
+    for(const Track& t : song.tracks) w.push_back(t.instrument);
+    for(const Track& t : song.tracks) w.push_back(t.gain);
+    for(const Track& t : song.tracks) w.push_back(t.release);
+    for(const Track& t : song.tracks) w.push_back(t.slide);
+    for(const Module& mo : song.modules) w.push_back(mo.start);
+    for(const Module& mo : song.modules) w.push_back(mo.end);
+    for(const Module& mo : song.modules) w.push_back(double(mo.pattern));
+    for(const Module& mo : song.modules) w.push_back(mo.transpose);
     size_t first = 0;
-    for (const Pattern& p : song.patterns) {
+    for(const Pattern& p : song.patterns)
+    {
         w.push_back(double(first));
         first += p.notes.size();
     }
     w.push_back(double(first));
     std::vector<const Note*> notes;
-    for (const Pattern& p : song.patterns)
-        for (const Note& n : p.notes) notes.push_back(&n);
-    for (const Note* n : notes) w.push_back(n->start);
-    for (const Note* n : notes) w.push_back(n->end);
-    for (const Note* n : notes) w.push_back(n->pitch);
-    for (const Note* n : notes) w.push_back(n->pan);
-    for (const Note* n : notes) w.push_back(n->vel);
-    for (const Note* n : notes) w.push_back(n->slide);
-    for (double r : song.drumReleases) w.push_back(r);
+    for(const Pattern& p : song.patterns)
+        for(const Note& n : p.notes) notes.push_back(&n);
+    for(const Note* n : notes) w.push_back(n->start);
+    for(const Note* n : notes) w.push_back(n->end);
+    for(const Note* n : notes) w.push_back(n->pitch);
+    for(const Note* n : notes) w.push_back(n->pan);
+    for(const Note* n : notes) w.push_back(n->vel);
+    for(const Note* n : notes) w.push_back(n->slide);
+    for(double r : song.drumReleases) w.push_back(r);
     return w;
 }
 
 std::vector<unsigned char> blockOf(const std::vector<double>& words)
 {
-    std::vector<unsigned char> bytes(blockBytes, 0); // the zero word after the data and the rest stay 0
-    for (size_t i = 0; i < words.size(); ++i) {
-        const _Float16 h = _Float16(words[i]);
-        uint16_t bits = 0;
-        static_assert(sizeof h == sizeof bits);
-        __builtin_memcpy(&bits, &h, sizeof bits);
+    std::vector<unsigned char> bytes(blockBytes, 0);   // the zero word after the data and the rest stay 0
+    for(size_t i = 0; i < words.size(); ++i)
+    {
+        const uint16_t bits = binary16Bits(words[i]);
         bytes[2 * i] = bits & 0xff;
         bytes[2 * i + 1] = bits >> 8;
     }
@@ -513,21 +553,27 @@ std::string layoutText(const Layout& l, const std::string& source)
         {"NOTE_PITCH_OFF", l.notePitch}, {"NOTE_PAN_OFF", l.notePan}, {"NOTE_VEL_OFF", l.noteVel},
         {"NOTE_SLIDE_OFF", l.noteSlide}, {"DRUM_REL_OFF", l.drumRel},
     };
-    for (const auto& [name, value] : defines) o << "#define " << name << " " << value << "\n";
+    for(const auto& [name, value] : defines) o << "#define " << name << " " << value << "\n";
+    o << "#define DRUM_INDEX " << drumIndex << "   // instrument number of a drum track\n";
+    o << "#define MAX_DRUM " << maxDrum << "   // highest drum number a song may play\n";
     return o.str();
-}
-
-bool writeFile(const std::string& path, const void* data, size_t size)
-{
-    std::ofstream out(path, std::ios::binary);
-    out.write(static_cast<const char*>(data), std::streamsize(size));
-    return bool(out);
 }
 
 int usage()
 {
-    std::fprintf(stderr, "usage: vantrel-songc SONG --out FILE.bin --layout FILE.glsl\n");
+    std::fputs(usageText, stderr);
     return 2;
+}
+
+// Two names of the same file would leave one output in place of the other.
+bool sameFile(const std::string& a, const std::string& b)
+{
+    std::error_code ignored;
+    auto resolved = [&](const std::string& path) {
+        return std::filesystem::weakly_canonical(std::filesystem::absolute(path, ignored), ignored);
+    };
+    const std::filesystem::path first = resolved(a);
+    return !first.empty() && first == resolved(b);
 }
 
 } // namespace
@@ -535,46 +581,61 @@ int usage()
 int main(int argc, char** argv)
 {
     std::string songPath, outPath, layoutPath;
-    for (int i = 1; i < argc; ++i) {
+    for(int i = 1; i < argc; ++i)
+    {
         const std::string a = argv[i];
-        if ((a == "--out" || a == "--layout") && i + 1 < argc) {
-            (a == "--out" ? outPath : layoutPath) = argv[++i];
-        } else if (!a.empty() && a[0] != '-' && songPath.empty()) {
-            songPath = a;
-        } else {
-            return usage();
-        }
+        if((a == "--out" || a == "--layout") && i + 1 < argc) (a == "--out" ? outPath : layoutPath) = argv[++i];
+        else if(!a.empty() && a[0] != '-' && songPath.empty()) songPath = a;
+        else return usage();
     }
-    if (songPath.empty() || outPath.empty() || layoutPath.empty()) return usage();
-
-    std::ifstream in(songPath);
-    if (!in) {
-        std::fprintf(stderr, "vantrel-songc: cannot read %s\n", songPath.c_str());
+    if(songPath.empty() || outPath.empty() || layoutPath.empty()) return usage();
+    if(sameFile(outPath, layoutPath))
+    {
+        std::fprintf(stderr, "vantrel-songc: --out and --layout name the same file, %s\n", outPath.c_str());
         return 2;
     }
-    Song song;
-    Parser parser(song);
+    for(const std::string& path : {outPath, layoutPath})
+    {
+        const std::string problem = outputPathProblem(path);
+        if(!problem.empty())
+        {
+            std::fprintf(stderr, "vantrel-songc: %s\n", problem.c_str());
+            return 2;
+        }
+    }
+
     auto reject = [&](const Failure& f) {
         std::fprintf(stderr, "%s:%d: %s\n", songPath.c_str(), f.line, f.what.c_str());
         return 2;
     };
-    int lineNumber = 0;
-    for (std::string text; std::getline(in, text);) {
-        ++lineNumber;
-        if (auto f = parser.line(lineNumber, text)) return reject(*f);
+    std::vector<std::string> lines;
+    SourceProblem unreadable;
+    if(!readSourceLines(songPath, lines, unreadable))
+    {
+        if(unreadable.line) return reject({unreadable.line, unreadable.message});
+        std::fprintf(stderr, "vantrel-songc: %s\n", unreadable.message.c_str());
+        return 2;
     }
-    song.lastLine = lineNumber;
-    if (auto f = checkSong(song)) return reject(*f);
+    Song song;
+    Parser parser(song);
+    for(size_t i = 0; i < lines.size(); ++i)
+        if(!parser.line(int(i) + 1, lines[i])) return reject(parser.failure());
+    song.lastLine = std::max<int>(1, int(lines.size()));
+    Failure failure;
+    if(!checkSong(song, failure)) return reject(failure);
     const Layout layout = layoutOf(song);
-    if (layout.words > maxSongWords)
-        return reject(Failure{lineNumber, "the song needs " + std::to_string(layout.words) +
-                                              " words, the block holds " + std::to_string(maxSongWords)});
+    if(layout.words > maxSongWords)
+        return reject({song.lastLine, "the song needs " + std::to_string(layout.words) + " words, the block holds " +
+                                          std::to_string(maxSongWords)});
 
     const std::vector<unsigned char> block = blockOf(songWords(song));
-    const std::string base = songPath.substr(songPath.find_last_of('/') + 1);
-    const std::string glsl = layoutText(layout, base);
-    if (!writeFile(outPath, block.data(), block.size()) || !writeFile(layoutPath, glsl.data(), glsl.size())) {
-        std::fprintf(stderr, "vantrel-songc: cannot write %s or %s\n", outPath.c_str(), layoutPath.c_str());
+    const std::string glsl = layoutText(layout, songPath.substr(songPath.find_last_of('/') + 1));
+    OutputFile layoutFile(layoutPath), blockFile(outPath);
+    const bool written = layoutFile.write(glsl.data(), glsl.size()) && blockFile.write(block.data(), block.size()) &&
+                         layoutFile.finish() && blockFile.finish() && layoutFile.commit() && blockFile.commit();
+    if(!written)
+    {
+        std::fprintf(stderr, "vantrel-songc: %s\n", (layoutFile.ok() ? blockFile : layoutFile).error().c_str());
         return 1;
     }
     return 0;

@@ -2,6 +2,8 @@
 #include "song_layout.glsl"
 // The synthesizer: one fragment computes one stereo sample frame of the song from the song data in
 // iSequence. Stateless: a frame is a pure function of its time in seconds; noise is a hash of time.
+// The song compiler writes the include: the song's counts and offsets, and the constants the two share
+// (DRUM_INDEX, the instrument number of a drum track; MAX_DRUM, the highest drum number).
 
 uniform float iBlockOffset;   // index of the block's first sample
 uniform float iSampleRate;    // samples per second
@@ -15,7 +17,6 @@ const float BPM = 29.;            // one beat of this song is a long unit: 60/29
 const float BPS = BPM/60.;        // beats per second
 const float SPB = 60./BPM;        // seconds per beat
 const float stereo_delay = 2e-4;  // seconds the right channel lags the left
-const int DRUM_INDEX = 82;        // instrument number of a drum track
 
 // ---- Building blocks. Phases are in cycles; phase offsets of _sin_ in radians. ----
 
@@ -475,6 +476,7 @@ float drum7(float t, float Bprog, float vel, float L, float rel)
 
 float drum(int d, float t, float B, float Bprog, float vel, float L, float rel)
 {
+    if (d > MAX_DRUM) return 0.; // the song compiler accepts no higher number
     if (d == 1) return vel*.2*hash(t, 100.*.9, .9)*doubleslope(t, .03, .1, .1);
     if (d == 2)
         return vel*vel*theta(Bprog)*exp(-80.*Bprog)*lpnoise(t, 11196.)

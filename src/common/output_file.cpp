@@ -33,7 +33,7 @@ void onInterrupt(int signalNumber)
     raise(signalNumber);
 }
 
-void installInterruptCleanup()
+void installSignalHandling()
 {
     static bool installed = false;
     if(installed) return;
@@ -43,6 +43,7 @@ void installInterruptCleanup()
     sigemptyset(&action.sa_mask);
     for(int signalNumber : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&action.sa_mask, signalNumber);
     for(int signalNumber : {SIGINT, SIGTERM, SIGHUP}) sigaction(signalNumber, &action, nullptr);
+    signal(SIGXFSZ, SIG_IGN);
 }
 
 // Registration keeps signals out while a slot changes, so the handler never sees half a name.
@@ -117,7 +118,7 @@ std::string outputPathProblem(const std::string& given)
 
 OutputFile::OutputFile(const std::string& path) : final_(followLinks(path))
 {
-    installInterruptCleanup();
+    installSignalHandling();
     const std::string problem = outputPathProblem(path);
     if(!problem.empty())
     {
@@ -181,13 +182,21 @@ bool OutputFile::write(const void* data, size_t bytes)
     return true;
 }
 
-bool OutputFile::commit()
+bool OutputFile::finish()
 {
     if(!ok()) return false;
+    if(finished_) return true;
     if(fsync(fd_) != 0 && errno != EINVAL) return fail(std::strerror(errno));
     const int closed = close(fd_);
     fd_ = -1;
     if(closed != 0) return fail(std::strerror(errno));
+    finished_ = true;
+    return true;
+}
+
+bool OutputFile::commit()
+{
+    if(!finish()) return false;
     if(rename(temporary_.c_str(), final_.c_str()) != 0) return fail(std::strerror(errno));
     setTemporary(temporary_, false);
     temporary_.clear();
@@ -197,6 +206,6 @@ bool OutputFile::commit()
 
 void endChildOnInterrupt(pid_t child)
 {
-    installInterruptCleanup();
+    installSignalHandling();
     interruptChild = child;
 }

@@ -1,6 +1,7 @@
 // Files that appear whole or not at all. An output is written under a unique temporary name in its own
 // directory and renamed over the final name only once every write, the flush and the close have succeeded;
 // on a failure or an interrupt the temporary file goes and whatever stood at the final name stays as it was.
+// A program with several outputs finishes every one before it commits any, so one failure changes none of them.
 // Shared by the renderer and the build-time tools; POSIX only.
 #pragma once
 
@@ -29,8 +30,10 @@ public:
     const std::string& temporaryPath() const { return temporary_; }
 
     bool write(const void* data, size_t bytes);
-    // Flushes and closes the temporary file and renames it over the final name. After a failure (this one or
-    // an earlier one) the temporary file is gone and false is returned.
+    // Flushes and closes the temporary file, so that only the rename of commit() is left to do.
+    bool finish();
+    // Finishes the file if that is not done yet and renames it over the final name. After a failure (this one
+    // or an earlier one) the temporary file is gone and false is returned.
     bool commit();
 
 private:
@@ -39,9 +42,10 @@ private:
 
     std::string final_, temporary_, error_;
     int fd_ = -1;
-    bool committed_ = false;
+    bool finished_ = false, committed_ = false;
 };
 
 // Until the program ends, SIGINT, SIGTERM and SIGHUP first end `child` (when it is above 0) and remove every
-// OutputFile's temporary file, then end the program as the signal would have. Installed once on first use.
+// OutputFile's temporary file, then end the program as the signal would have. Installed once on first use,
+// which also ignores SIGXFSZ: a file size limit fails the write (EFBIG) rather than killing the program.
 void endChildOnInterrupt(pid_t child);

@@ -3,11 +3,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -17,11 +19,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
+const std::string characterSet = " !+,-.0123456789abcdeghiklmnopqrstvwyz";
+
 struct Compiled {
     int exitCode = -1;
     std::string errors;
-    std::vector<uint16_t> words; // the block, when one was written
+    std::string block;             // font.bin as the run left it, when there is one
+    std::vector<uint16_t> words;   // the block as words, when it is a whole block
     bool wrote = false;
+    std::vector<std::string> files;   // what the scratch directory holds afterwards
 };
 
 fs::path scratchDir()
@@ -39,32 +45,57 @@ std::string readFile(const fs::path& path)
     return s.str();
 }
 
-Compiled compileFile(const fs::path& font)
+// Runs the compiler in an emptied scratch directory: `setup` is shell commands run first (in the same shell,
+// so a limit it sets applies to the compiler), `arguments` may name font.txt (holding `source`) and font.bin.
+Compiled run(const std::string& arguments, const std::string& setup = "", const std::string& source = "")
 {
-    const fs::path out = scratchDir() / "font.bin", err = scratchDir() / "errors.txt";
-    fs::remove(out);
-    const std::string command =
-        std::string(VANTREL_FONTC) + " '" + font.string() + "' --out '" + out.string() + "' 2> '" + err.string() + "'";
+    const fs::path dir = scratchDir();
+    for(const auto& entry : fs::directory_iterator(dir)) fs::remove_all(entry.path());
+    std::ofstream(dir / "font.txt", std::ios::binary) << source;
+    const std::string command = "cd '" + dir.string() + "' && " + setup + " " + VANTREL_FONTC + " " + arguments +
+                                " 2> errors.txt";
     const int status = std::system(command.c_str());
     Compiled run;
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.errors = readFile(err);
-    run.wrote = fs::exists(out);
-    if(run.wrote)
-    {
-        const std::string bytes = readFile(out);
-        for(size_t i = 0; i + 1 < bytes.size(); i += 2)
-            run.words.push_back(uint16_t((unsigned char)bytes[i] | (unsigned char)bytes[i + 1] << 8));
-        if(bytes.size() != 1936) ADD_FAILURE() << "the block has " << bytes.size() << " bytes";
-    }
+    run.errors = readFile(dir / "errors.txt");
+    run.wrote = fs::exists(dir / "font.bin");
+    if(run.wrote) run.block = readFile(dir / "font.bin");
+    if(run.block.size() == 1936)
+        for(size_t i = 0; i + 1 < run.block.size(); i += 2)
+            run.words.push_back(uint16_t((unsigned char)run.block[i] | (unsigned char)run.block[i + 1] << 8));
+    for(const auto& entry : fs::directory_iterator(dir)) run.files.push_back(entry.path().filename().string());
+    std::sort(run.files.begin(), run.files.end());
     return run;
+}
+
+Compiled compileFile(const fs::path& font)
+{
+    const Compiled compiled = run("'" + font.string() + "' --out font.bin");
+    if(compiled.wrote && compiled.words.empty())
+        ADD_FAILURE() << "the block has " << compiled.block.size() << " bytes";
+    return compiled;
 }
 
 Compiled compileText(const std::string& source)
 {
-    const fs::path font = scratchDir() / "font.txt";
-    std::ofstream(font, std::ios::binary) << source;
-    return compileFile(font);
+    return run("font.txt --out font.bin", "", source);
+}
+
+// A font the compiler accepts: every glyph of the set drawn with one segment, then strings 0 to 11. `spaceExtra`
+// goes into the entry of the space (line 1); `lastString` is the text of string 11, on the last line.
+std::string completeFont(const std::string& spaceExtra = "", const std::string& lastString = "a")
+{
+    std::string source;
+    for(char ch : characterSet)
+        source += std::string("glyph \"") + ch + "\"\n" + (ch == ' ' ? spaceExtra : "") + "    line 0 0 1 1\n";
+    for(int k = 0; k < 12; ++k)
+        source += "string " + std::to_string(k) + " \"" + (k == 11 ? lastString : "a") + "\"\n";
+    return source;
+}
+
+int lineCount(const std::string& source)
+{
+    return int(std::count(source.begin(), source.end(), '\n'));
 }
 
 // binary16 to double: sign, 5 exponent bits (bias 15), 10 fraction bits.
@@ -85,38 +116,62 @@ std::vector<double> decodeAll(const std::vector<uint16_t>& words)
 
 TEST(FontCompiler, LaysOutIndexRecordsAndStrings)
 {
-    const Compiled run = compileFile(fs::path(VANTREL_SOURCE_DIR) / "tests/data/font_small.txt");
-    ASSERT_EQ(run.exitCode, 0) << run.errors;
-    ASSERT_EQ(run.words.size(), 968u);
-    const std::vector<double> v = decodeAll(run.words);
+    const fs::path source = fs::path(VANTREL_SOURCE_DIR) / "tests/data/font_small.txt";
+    const Compiled compiled = compileFile(source);
+    ASSERT_EQ(compiled.exitCode, 0) << compiled.errors;
+    ASSERT_EQ(compiled.words.size(), 968u);
+    const std::vector<double> v = decodeAll(compiled.words);
 
-    const double third = 0.66650390625, eight = 0.7998046875; // nearest binary16 of 2/3 and 0.8
-    const std::vector<double> expected = {
-        45, 4,                                        // S, G
-        32, 10, 45, 13, 46, 20, 97, 26,               // glyph index: code, record
-        0, 0, 0,                                      // " ": no primitive
-        1, -third, 0, third, 0, 0, 0,                 // "-": one segment
-        0, 1, 0, -1, 0, 0,                            // ".": one circle
-        2, -0.5, -eight, 0, eight, 0, eight, 0.5, -eight, // "a": segments first, whatever the source order,
-        1, 0.0999755859375, 0.199951171875, 0.300048828125, // then circles
-        1, 0, 0, 0.5, 0, 3.140625,                    // then arcs
-        3, 52, 3, 55, 0, 55, 3,                       // N, then (first character, length) per string
-        97, 45, 97, 97, 46, 120};                     // "a-a", "", "a.x"
+    const double third = 0.66650390625, eight = 0.7998046875;   // nearest binary16 of 2/3 and 0.8
+    std::map<char, std::vector<double>> drawn = {
+        {'-', {1, -third, 0, third, 0, 0, 0}},                  // one segment
+        {'.', {0, 1, 0, -1, 0, 0}},                             // one circle
+        {'a', {2, -0.5, -eight, 0, eight, 0, eight, 0.5, -eight, // segments first, whatever the source order,
+               1, 0.0999755859375, 0.199951171875, 0.300048828125, // then circles
+               1, 0, 0, 0.5, 0, 3.140625}},                     // then arcs
+    };
+    std::vector<double> index, records;
+    int at = 78;   // the records follow the index of 38 glyphs
+    for(char ch : characterSet)
+    {
+        const std::vector<double> record = drawn.count(ch) ? drawn[ch] : std::vector<double>{0, 0, 0};
+        index.insert(index.end(), {double((unsigned char)ch), double(at)});
+        records.insert(records.end(), record.begin(), record.end());
+        at += int(record.size());
+    }
+    const int S = at, chars = S + 25;
+    std::vector<double> expected = {double(S), 38};
+    expected.insert(expected.end(), index.begin(), index.end());
+    expected.insert(expected.end(), records.begin(), records.end());
+    expected.insert(expected.end(), {12, double(chars), 3, double(chars + 3), 0, double(chars + 3), 3});
+    for(int k = 3; k < 12; ++k) expected.insert(expected.end(), {double(chars + 3 + k), 1});
+    expected.insert(expected.end(), {97, 45, 97, 97, 46, 120});   // "a-a", "", "a.x"
+    for(int k = 3; k < 12; ++k) expected.push_back(k % 2 ? 46 : 45);
     for(size_t k = 0; k < expected.size(); ++k) EXPECT_EQ(v[k], expected[k]) << "word " << k;
-    for(size_t k = expected.size(); k < v.size(); ++k) ASSERT_EQ(run.words[k], 0) << "word " << k;
+    for(size_t k = expected.size(); k < v.size(); ++k) ASSERT_EQ(compiled.words[k], 0) << "word " << k;
 
-    // Raw words, little-endian: 45, -0.8, -2/3 and pi rounded.
-    EXPECT_EQ(run.words[0], 0x51A0);
-    EXPECT_EQ(run.words[28], 0xBA66);
-    EXPECT_EQ(run.words[14], 0xB955);
-    EXPECT_EQ(run.words[44], 0x4248);
+    // Raw words, little-endian: -0.8, -2/3 and pi rounded.
+    const int dash = int(v[3 + 2 * 4]), a = int(v[3 + 2 * 16]);
+    EXPECT_EQ(compiled.words[dash + 1], 0xB955);
+    EXPECT_EQ(compiled.words[a + 2], 0xBA66);
+    EXPECT_EQ(compiled.words[a + 18], 0x4248);
+
+    // CRLF line ends read as LF ones.
+    std::string crlf;
+    for(char ch : readFile(source)) crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+    const Compiled fromCrlf = compileText(crlf);
+    EXPECT_EQ(fromCrlf.exitCode, 0) << fromCrlf.errors;
+    EXPECT_EQ(fromCrlf.block, compiled.block);
 }
 
-TEST(FontCompiler, RejectsWhatTheBlockCannotHoldNamingTheLine)
+TEST(FontCompiler, RejectsWhatTheOverlayCannotReadNamingTheLine)
 {
-    std::string manySegments = "glyph \"a\"\n", longString = "glyph \"a\"\n    line 0 0 1 1\nstring 0 \"";
+    std::string manySegments, withoutK = completeFont(), crOnly = completeFont();
     for(int i = 0; i < 250; ++i) manySegments += "    line 0 0 1 1\n";
-    longString += std::string(960, 'a') + "\"\n";
+    withoutK.erase(withoutK.find("glyph \"k\""), std::string("glyph \"k\"\n    line 0 0 1 1\n").size());
+    std::replace(crOnly.begin(), crOnly.end(), '\n', '\r');
+    const std::string elevenStrings = completeFont().substr(0, completeFont().rfind("string 11"));
+    const int last = lineCount(completeFont());
 
     struct Case {
         const char* what;
@@ -124,8 +179,16 @@ TEST(FontCompiler, RejectsWhatTheBlockCannotHoldNamingTheLine)
         int line;
         const char* message;
     } cases[] = {
-        {"records beyond 968 words", manySegments, 1, "does not fit its 968 words"},
-        {"strings beyond 968 words", longString, 3, "does not fit its 968 words"},
+        {"records beyond 968 words", completeFont(manySegments), 1, "does not fit its 968 words"},
+        {"strings beyond 968 words", completeFont("", std::string(700, 'a')), last, "does not fit its 968 words"},
+        {"an empty file", "", 1, "the font has 0 of the 38 glyphs; missing \" !+,-.0123456789abcdeghiklmnop"},
+        {"comments only", "# a font\n\n# to come\n", 3, "the font has 0 of the 38 glyphs"},
+        {"a glyph missing", withoutK, last - 2, "the font has 37 of the 38 glyphs; missing \"k\""},
+        {"a glyph beyond the set", "glyph \"a\"\nglyph \"x\"\n", 2, "\"x\" is not one of the overlay's 38 characters"},
+        {"a string missing", elevenStrings, last - 1, "the font has 11 of the 12 strings"},
+        {"a thirteenth string", completeFont() + "string 12 \"a\"\n", last + 1, "string 12 is one too many"},
+        {"a byte-order mark", "\xEF\xBB\xBF" + completeFont(), 1, "byte-order mark"},
+        {"CR-only line ends", crOnly, 1, "carriage return alone (CR-only line ends)"},
         {"a code twice", "glyph \"a\"\nglyph \"b\"\nglyph \"b\"\n", 3, "defined twice"},
         {"codes out of order", "glyph \"b\"\nglyph \"a\"\n", 2, "out of order"},
         {"a character without a glyph", "glyph \"a\"\nstring 0 \"ab\"\n", 2, "\"b\", which has no glyph"},
@@ -136,21 +199,51 @@ TEST(FontCompiler, RejectsWhatTheBlockCannotHoldNamingTheLine)
         {"a word that is not a number", "glyph \"a\"\n    line 0 0 one 1\n", 2, "\"one\" is not a number"},
         {"an unknown statement", "glyph \"a\"\n    curve 0 0 1 1\n", 2, "unknown statement"},
     };
+    ASSERT_EQ(compileText(completeFont()).exitCode, 0) << "the base of the cases compiles";
     for(const Case& c : cases)
     {
-        const Compiled run = compileText(c.source);
-        EXPECT_EQ(run.exitCode, 2) << c.what;
-        EXPECT_FALSE(run.wrote) << c.what << ": no block is written";
+        const Compiled compiled = compileText(c.source);
+        EXPECT_EQ(compiled.exitCode, 2) << c.what;
+        EXPECT_FALSE(compiled.wrote) << c.what << ": no block is written";
         const std::string where = "font.txt:" + std::to_string(c.line) + ": ";
-        EXPECT_NE(run.errors.find(where), std::string::npos) << c.what << ": " << run.errors;
-        EXPECT_NE(run.errors.find(c.message), std::string::npos) << c.what << ": " << run.errors;
+        EXPECT_EQ(compiled.errors.rfind(where, 0), 0u) << c.what << ": " << compiled.errors;
+        EXPECT_NE(compiled.errors.find(c.message), std::string::npos) << c.what << ": " << compiled.errors;
     }
 }
 
-TEST(FontCompiler, RejectsAMissingArgumentWithItsUsage)
+// Exit 2 for a bad argument or input, found before anything is written; 1 for a failure while writing, which
+// leaves the output as it was.
+TEST(FontCompiler, ExitsWithTwoForBadInputAndOneForAFailedWrite)
 {
-    const int status = std::system((std::string(VANTREL_FONTC) + " 2> /dev/null").c_str());
-    EXPECT_EQ(WEXITSTATUS(status), 2);
+    // A file size limit of 1 block (512 bytes or 1 KiB, by the shell) leaves no room for the block.
+    const std::string fillAFileSystem = "printf old > font.bin && trap '' XFSZ && ulimit -f 1 &&";
+    struct Case {
+        const char* what;
+        std::string arguments, setup;
+        int exitCode;
+        const char* message;
+    } cases[] = {
+        {"no arguments", "", "", 2, "usage: vantrel-fontc FONT --out FILE"},
+        {"no output", "font.txt", "", 2, "usage:"},
+        {"a missing font", "missing.txt --out font.bin", "", 2, "cannot read missing.txt: No such file"},
+        {"a directory as the font", ". --out font.bin", "", 2, "cannot read .: Is a directory"},
+        {"/dev/null as the font", "/dev/null --out font.bin", "", 2, "/dev/null:1: the font has 0 of the 38 glyphs"},
+        {"a directory as the output", "font.txt --out .", "", 2, ". is a directory"},
+        {"a full disk", "font.txt --out font.bin", fillAFileSystem, 1, "cannot write font.bin: File too large"},
+        {"a size limit that ends the program", "font.txt --out font.bin", "printf old > font.bin && ulimit -f 1 &&", 1,
+         "File too large"},
+    };
+    for(const Case& c : cases)
+    {
+        const Compiled compiled = run(c.arguments, c.setup, completeFont());
+        EXPECT_EQ(compiled.exitCode, c.exitCode) << c.what << ": " << compiled.errors;
+        EXPECT_NE(compiled.errors.find(c.message), std::string::npos) << c.what << ": " << compiled.errors;
+        const bool hadOutput = c.setup.find("printf old") != std::string::npos;
+        EXPECT_TRUE(compiled.block == (hadOutput ? "old" : "")) << c.what << ": the output is left as it was";
+        std::vector<std::string> files = {"errors.txt", "font.txt"};
+        if(hadOutput) files = {"errors.txt", "font.bin", "font.txt"};
+        EXPECT_EQ(compiled.files, files) << c.what << ": no temporary file is left";
+    }
 }
 
 // The overlay's font, read back from the block the compiler makes of it.

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -30,25 +32,32 @@ struct Compiled {
     std::string block;  // the .bin file, empty when none was written
     std::string layout; // the .glsl file, empty when none was written
     bool wroteAnything = false;
+    std::vector<std::string> files; // what the directory holds afterwards
 };
 
-// Compiles `source` (written to song.txt in a fresh directory) and collects what the compiler produced.
-Compiled compile(const std::string& source, const std::string& arguments = "song.txt --out song.bin --layout song.glsl")
+// Compiles `source` (written to song.txt in a fresh directory) and collects what the compiler produced. `setup`
+// is shell commands run first in the same shell, so a limit it sets applies to the compiler.
+Compiled compile(const std::string& source,
+                 const std::string& arguments = "song.txt --out song.bin --layout song.glsl",
+                 const std::string& setup = "")
 {
     static int runs = 0;
     const fs::path dir = fs::temp_directory_path() / ("vantrel-songc-" + std::to_string(getpid()) + "-" +
                                                       std::to_string(runs++));
     fs::remove_all(dir);
     fs::create_directories(dir);
-    std::ofstream(dir / "song.txt") << source;
-    const std::string command = "cd " + dir.string() + " && " + VANTREL_SONGC + " " + arguments + " 2> errors.txt";
+    std::ofstream(dir / "song.txt", std::ios::binary) << source;
+    const std::string command =
+        "cd " + dir.string() + " && " + setup + " " + VANTREL_SONGC + " " + arguments + " 2> errors.txt";
     const int status = std::system(command.c_str());
     Compiled c;
     c.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     c.errors = readFile(dir / "errors.txt");
     c.wroteAnything = fs::exists(dir / "song.bin") || fs::exists(dir / "song.glsl");
-    if (fs::exists(dir / "song.bin")) c.block = readFile(dir / "song.bin");
-    if (fs::exists(dir / "song.glsl")) c.layout = readFile(dir / "song.glsl");
+    if(fs::exists(dir / "song.bin")) c.block = readFile(dir / "song.bin");
+    if(fs::exists(dir / "song.glsl")) c.layout = readFile(dir / "song.glsl");
+    for(const auto& entry : fs::directory_iterator(dir)) c.files.push_back(entry.path().filename().string());
+    std::sort(c.files.begin(), c.files.end());
     fs::remove_all(dir);
     return c;
 }
@@ -63,16 +72,19 @@ uint16_t word(const std::string& block, int i)
 std::string songOfCounts(int tracks, int modules, int patterns, int notes, int drums)
 {
     std::ostringstream s;
-    for (int t = 0; t < tracks; ++t) s << "track " << t << " instrument " << (t % 2 ? 82 : 72) << " gain 1 release 0 slide 0\n";
-    for (int d = 0; d < drums; ++d) s << "drumrelease " << d << " 0\n";
-    for (int m = 0; m < modules; ++m) {
+    for(int t = 0; t < tracks; ++t)
+        s << "track " << t << " instrument " << (t % 2 ? 82 : 72) << " gain 1 release 0 slide 0\n";
+    for(int d = 0; d < drums; ++d) s << "drumrelease " << d << " 0\n";
+    for(int m = 0; m < modules; ++m)
+    {
         const int track = m * tracks / modules;
         s << "module " << track << " " << m % patterns << " 0 " << m << " " << m + 1 << "\n";
     }
-    for (int p = 0; p < patterns; ++p) {
+    for(int p = 0; p < patterns; ++p)
+    {
         s << "pattern " << p << "\n";
         const int count = notes / patterns + (p < notes % patterns ? 1 : 0);
-        for (int n = 0; n < count; ++n) s << "note " << n << "/64 " << n + 1 << "/64 " << n % 20 << " 1\n";
+        for(int n = 0; n < count; ++n) s << "note " << n << "/64 " << n + 1 << "/64 " << n % 20 << " 1\n";
     }
     return s.str();
 }
@@ -88,16 +100,18 @@ TEST(Songc, LayoutOfTheRealSongsCounts)
                         "#define MOD_OFF_OFF 134\n#define MOD_PTN_OFF 217\n#define MOD_TRANSP_OFF 300\n"
                         "#define PTN_SEP_OFF 383\n#define NOTE_ON_OFF 403\n#define NOTE_OFF_OFF 1489\n"
                         "#define NOTE_PITCH_OFF 2575\n#define NOTE_PAN_OFF 3661\n#define NOTE_VEL_OFF 4747\n"
-                        "#define NOTE_SLIDE_OFF 5833\n#define DRUM_REL_OFF 6919\n");
+                        "#define NOTE_SLIDE_OFF 5833\n#define DRUM_REL_OFF 6919\n"
+                        "#define DRUM_INDEX 82   // instrument number of a drum track\n"
+                        "#define MAX_DRUM 26   // highest drum number a song may play\n");
     ASSERT_EQ(c.block.size(), 13924u);
     EXPECT_EQ(word(c.block, 10), 0x5530) << "trk_sep(NTRK) is NMOD, 83";
     EXPECT_EQ(word(c.block, 402), 0x643E) << "ptn_sep(NPTN) is NNOT, 1086";
-    for (int i = 6945; i < 6962; ++i) EXPECT_EQ(word(c.block, i), 0) << "word " << i << " after the song data";
+    for(int i = 6945; i < 6962; ++i) EXPECT_EQ(word(c.block, i), 0) << "word " << i << " after the song data";
 }
 
 TEST(Songc, BlockHoldsEachValueAsTheNearestBinary16)
 {
-    const Compiled c = compile(R"(# every array of a small song, with the forms of times and pitches
+    const std::string source = R"(# every array of a small song, with the forms of times and pitches
 track 0 instrument 79 gain 0.28 release 1/3 slide 0.125   # comment after an entry
 track 1 instrument 0 gain 1 release 3 slide 0
 drumrelease 0 0
@@ -111,7 +125,8 @@ note 0 1+7/8 F#2 0.75 pan -0.5 slide -60
 pattern 1
 note 15/8 2 Bb4 0.55
 note 1.875 2.25 0 1 slide 10 pan 1
-)");
+)";
+    const Compiled c = compile(source);
     ASSERT_EQ(c.exitCode, 0) << c.errors;
     ASSERT_EQ(c.block.size(), 13924u);
     // NTRK 2, NMOD 3, NPTN 2, NNOT 3, NDRM 2: offsets 0, 3, 5, 7, 9, 11, 14, 17, 20, 23, 26, 29, 32, 35, 38, 41, 44
@@ -135,9 +150,16 @@ note 1.875 2.25 0 1 slide 10 pan 1
         0x0000, 0x3266,                 // drum_rel: 0, 0.2 -> 0.199951171875
         0x0000,                         // the zero word after the table
     };
-    for (size_t i = 0; i < std::size(want); ++i)
+    for(size_t i = 0; i < std::size(want); ++i)
         EXPECT_EQ(word(c.block, int(i)), want[i]) << "word " << i << std::hex << ": 0x" << word(c.block, int(i));
-    for (int i = int(std::size(want)); i < 6962; ++i) ASSERT_EQ(word(c.block, i), 0) << "word " << i;
+    for(int i = int(std::size(want)); i < 6962; ++i) ASSERT_EQ(word(c.block, i), 0) << "word " << i;
+
+    // CRLF line ends read as LF ones.
+    std::string crlf;
+    for(char ch : source) crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+    const Compiled fromCrlf = compile(crlf);
+    EXPECT_EQ(fromCrlf.exitCode, 0) << fromCrlf.errors;
+    EXPECT_EQ(fromCrlf.block, c.block);
 }
 
 TEST(Songc, RejectsSongsTheSequencerCannotPlay)
@@ -162,6 +184,14 @@ TEST(Songc, RejectsSongsTheSequencerCannotPlay)
         {tracks + "module 0 0 0 0 1\nmodule 2 0 0 1 2\n" + pattern, 5, "track 2 out of range"},
         {tracks + "module 0 0 0 0 1\nmodule 1 0 0 0 1\npattern 0\nnote 0.01 1 0 1\n", 7, "off the 1/64-beat grid"},
         {tracks + "module 0 0 0 1/128 1\n", 4, "off the 1/64-beat grid"},
+        // times are checked as binary16 stores them: rounding must not move a note or close a module
+        {tracks + "module 0 0 0 0 1\nmodule 1 0 0 0 1\npattern 0\nnote 1024 1024+1/64 0 1\n", 7,
+         "note end 1024+1/64 is not exact in binary16 (it would be stored as 1024)"},
+        {tracks + "module 0 0 0 4096 4096+1/64\nmodule 1 0 0 0 1\n" + pattern, 4,
+         "module end 4096+1/64 is not exact in binary16"},
+        {tracks + "module 0 0 0 0 1\nmodule 1 0 0 0 1\npattern 0\nnote 33+1/64 34 0 1\n", 7,
+         "note start 33+1/64 is not exact in binary16 (it would be stored as 33)"},
+        {tracks + "module 0 0 0 0 70000\n", 4, "module end 70000 does not fit binary16"},
         {"track 0 instrument 2049 gain 1 release 0 slide 0\n", 1, "instrument 2049 is not exact in binary16"},
         {tracks + "module 0 2049 0 0 1\n", 4, "pattern number 2049 is not exact in binary16"},
         {tracks + "module 0 0.5 0 0 1\n", 4, "pattern number must be a whole number"},
@@ -184,8 +214,13 @@ TEST(Songc, RejectsSongsTheSequencerCannotPlay)
         {tracks + "module 0 0 0 0 1\nmodule 1 0 0 0 1\n" + pattern + "track 2 instrument 0 gain 1 release 0 slide 0\n",
          8, "'track' entries must form one block"},
         {songOfCounts(1, 1, 1, 1158, 0) + "note 20 21 0 1\n", 1162, "the song needs 6966 words, the block holds 6960"},
+        {"", 1, "the song has no track"},
+        {"# no song yet\n\n", 2, "the song has no track"},
+        {"\xEF\xBB\xBF" + tracks, 1, "byte-order mark"},
+        {"# a song\r" + tracks, 1, "carriage return alone (CR-only line ends)"},
     };
-    for (const Row& r : rows) {
+    for(const Row& r : rows)
+    {
         const Compiled c = compile(r.source);
         EXPECT_EQ(c.exitCode, 2) << r.message;
         EXPECT_EQ(c.errors.rfind("song.txt:" + std::to_string(r.line) + ": ", 0), 0u)
@@ -197,13 +232,43 @@ TEST(Songc, RejectsSongsTheSequencerCannotPlay)
     EXPECT_EQ(compile(songOfCounts(1, 1, 1, 1158, 0)).exitCode, 0);
 }
 
-TEST(Songc, UsageErrorsExitWithTwo)
+// Exit 2 for a bad argument or input, found before anything is written; 1 for a failure while writing, which
+// leaves both outputs as they were.
+TEST(Songc, ExitsWithTwoForBadInputAndOneForAFailedWrite)
 {
-    for (const char* arguments : {"", "song.txt --out song.bin", "song.txt --layout song.glsl", "song.txt --out",
-                                  "song.txt --out a --layout b --verbose", "missing.txt --out a --layout b"}) {
-        const Compiled c = compile("", arguments);
-        EXPECT_EQ(c.exitCode, 2) << arguments;
-        EXPECT_FALSE(c.errors.empty()) << arguments;
+    const std::string song = songOfCounts(1, 1, 1, 4, 0);
+    // A file size limit of 2 blocks (1 or 2 KiB, by the shell): the layout include fits, the block does not.
+    const std::string oldOutputs = "printf old > song.bin && printf old > song.glsl &&";
+    struct Row {
+        std::string arguments, setup;
+        int exitCode;
+        std::string message;
+    };
+    const Row rows[] = {
+        {"", "", 2, "usage: vantrel-songc SONG --out FILE.bin --layout FILE.glsl"},
+        {"song.txt --out song.bin", "", 2, "usage:"},
+        {"song.txt --layout song.glsl", "", 2, "usage:"},
+        {"song.txt --out", "", 2, "usage:"},
+        {"song.txt --out a --layout b --verbose", "", 2, "usage:"},
+        {"missing.txt --out song.bin --layout song.glsl", "", 2, "cannot read missing.txt: No such file"},
+        {". --out song.bin --layout song.glsl", "", 2, "cannot read .: Is a directory"},
+        {"song.txt --out . --layout song.glsl", "", 2, ". is a directory"},
+        {"song.txt --out song.bin --layout ./song.bin", "", 2, "--out and --layout name the same file"},
+        {"song.txt --out song.bin --layout song.glsl", oldOutputs + " trap '' XFSZ && ulimit -f 2 &&", 1,
+         "cannot write song.bin: File too large"},
+        {"song.txt --out song.bin --layout song.glsl", oldOutputs + " ulimit -f 2 &&", 1, "File too large"},
+    };
+    for(const Row& r : rows)
+    {
+        const Compiled c = compile(song, r.arguments, r.setup);
+        EXPECT_EQ(c.exitCode, r.exitCode) << r.arguments << ": " << c.errors;
+        EXPECT_NE(c.errors.find(r.message), std::string::npos) << r.arguments << ": " << c.errors;
+        const bool hadOutputs = !r.setup.empty();
+        EXPECT_TRUE(c.block == (hadOutputs ? "old" : "")) << r.arguments << ": the block is left as it was";
+        EXPECT_TRUE(c.layout == (hadOutputs ? "old" : "")) << r.arguments << ": the layout is left as it was";
+        std::vector<std::string> files = {"errors.txt", "song.txt"};
+        if(hadOutputs) files = {"errors.txt", "song.bin", "song.glsl", "song.txt"};
+        EXPECT_EQ(c.files, files) << r.arguments << ": no temporary file is left";
     }
 }
 

@@ -1,0 +1,64 @@
+// The compilers' source files read as lines of text.
+#include "source_text.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+bool readWhole(const std::string& path, std::string& bytes, SourceProblem& problem)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat info;
+    int error = fd < 0 ? errno : fstat(fd, &info) != 0 ? errno : S_ISDIR(info.st_mode) ? EISDIR : 0;
+    char buffer[65536];
+    while(!error)
+    {
+        const ssize_t got = read(fd, buffer, sizeof buffer);
+        if(got < 0 && errno == EINTR) continue;
+        if(got < 0) error = errno;
+        if(got <= 0) break;
+        bytes.append(buffer, size_t(got));
+    }
+    if(fd >= 0) close(fd);
+    if(error) problem = {0, "cannot read " + path + ": " + std::strerror(error)};
+    return !error;
+}
+
+} // namespace
+
+bool readSourceLines(const std::string& path, std::vector<std::string>& lines, SourceProblem& problem)
+{
+    std::string bytes;
+    if(!readWhole(path, bytes, problem)) return false;
+    for(const char* mark : {"\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF"})
+        if(bytes.rfind(mark, 0) == 0)
+        {
+            problem = {1, "the file starts with a byte-order mark; save it as plain text without one"};
+            return false;
+        }
+    lines.clear();
+    size_t start = 0;
+    while(start < bytes.size())
+    {
+        size_t end = bytes.find_first_of("\r\n", start);
+        if(end == std::string::npos) end = bytes.size();
+        lines.push_back(bytes.substr(start, end - start));
+        if(end < bytes.size() && bytes[end] == '\r')
+        {
+            if(end + 1 == bytes.size() || bytes[end + 1] != '\n')
+            {
+                problem = {int(lines.size()), "the line ends with a carriage return alone (CR-only line ends); "
+                                              "save the file with LF or CRLF line ends"};
+                return false;
+            }
+            ++end;
+        }
+        start = end + 1;
+    }
+    return true;
+}
