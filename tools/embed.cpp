@@ -33,23 +33,29 @@ bool readFile(const std::string& path, std::string& contents)
     return true;
 }
 
-// Written beside the final name and renamed over it once complete, so a failed write leaves no half file.
-bool writeWhole(const std::string& path, const std::string& contents)
+// Every output is written beside its final name first, and renamed over it once all of them are complete.
+bool writeAll(const std::vector<std::pair<std::string, const std::string*>>& outputs)
 {
-    const std::string partial = path + ".partial";
+    for(size_t i = 0; i < outputs.size(); ++i)
     {
-        std::ofstream out(partial, std::ios::binary);
-        out << contents;
+        const auto& [path, contents] = outputs[i];
+        std::ofstream out(path + ".partial", std::ios::binary);
+        out << *contents;
         out.close();
         if(!out)
         {
-            std::remove(partial.c_str());
+            std::fprintf(stderr, "vantrel-embed: cannot write %s\n", path.c_str());
+            for(size_t written = 0; written <= i; ++written) std::remove((outputs[written].first + ".partial").c_str());
             return false;
         }
     }
-    if(std::rename(partial.c_str(), path.c_str()) == 0) return true;
-    std::remove(partial.c_str());
-    return false;
+    for(const auto& [path, contents] : outputs)
+        if(std::rename((path + ".partial").c_str(), path.c_str()) != 0)
+        {
+            std::fprintf(stderr, "vantrel-embed: cannot write %s\n", path.c_str());
+            return false;
+        }
+    return true;
 }
 
 bool isIdentifier(const std::string& name)
@@ -98,7 +104,6 @@ std::string cppStringLiteral(const std::string& text)
         case '\\': out += "\\\\"; break;
         case '"': out += "\\\""; break;
         case '\t': out += "\\t"; break;
-        case '\r': break;
         case '\n': out += "\\n\"\n    \""; break;
         default: out += ch;
         }
@@ -209,6 +214,7 @@ int main(int argc, char** argv)
         }
         std::string text;
         if(!expandIncludes(contents, includeDir, entry.path, text)) return 2;
+        std::erase(text, '\r');   // line ends are LF, and the length counts what the literal holds
         for(unsigned char ch : text)
             if(ch > 127)
             {
@@ -258,11 +264,5 @@ int main(int argc, char** argv)
     std::vector<std::pair<std::string, const std::string*>> outputs = {{headerPath, &header}, {outPath, &cpp}};
     if(!expandedDir.empty())
         for(const auto& [file, text] : expanded) outputs.push_back({expandedDir + "/" + file, &text});
-    for(const auto& [path, text] : outputs)
-        if(!writeWhole(path, *text))
-        {
-            std::fprintf(stderr, "vantrel-embed: cannot write %s\n", path.c_str());
-            return 1;
-        }
-    return 0;
+    return writeAll(outputs) ? 0 : 1;
 }
