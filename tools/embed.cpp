@@ -45,7 +45,7 @@ bool writeAll(const std::vector<std::pair<std::string, const std::string*>>& out
         if(!out)
         {
             std::fprintf(stderr, "vantrel-embed: cannot write %s\n", path.c_str());
-            for(size_t written = 0; written <= i; ++written) std::remove((outputs[written].first + ".partial").c_str());
+            for(size_t begun = 0; begun <= i; ++begun) std::remove((outputs[begun].first + ".partial").c_str());
             return false;
         }
     }

@@ -15,8 +15,9 @@ struct SceneDefinition {
     std::initializer_list<int> libraryUnits;  // embedded::libraryUnits attached after the scene shader, in order
 };
 
-// In the order of the timeline and of the scene list. The programs are built in an order of their own, kept
-// so that every GL object of the build keeps its place; a new scene is built last.
+// In the order of the timeline and of the scene list; the starts fall on song beats 0, 24, 40 and 48. The
+// programs are built in an order of their own, kept so that every GL object of the build keeps its place; a
+// new scene is built last.
 namespace sceneTable {
 using namespace embedded;
 inline constexpr SceneDefinition rows[] = {

@@ -14,7 +14,7 @@ struct PlayerSettings {
     float soundTargetSide = 512.0f;         // side of the square sound render target, pixels
     int32_t blockSamples = 262144;          // stereo frames per music block: the side squared
     int32_t sceneSelected = 0;              // 1 when a single scene plays for the whole song
-    int32_t sceneIndex = 0;                 // the scene list's selection: 0 all scenes, 1..4 one scene
+    int32_t sceneIndex = 0;                 // the scene list's selection: 0 all scenes, else a Scene alone
     int32_t paused = 0;
     double demoEnd = demoLength;            // seconds of audio after which the demo ends
     int32_t sampleRate = 44100;             // stereo frames per second, of the render and of the device

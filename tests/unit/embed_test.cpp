@@ -41,7 +41,8 @@ protected:
     void SetUp() override
     {
         static int runs = 0;
-        dir = fs::temp_directory_path() / ("vantrel-embed-" + std::to_string(getpid()) + "-" + std::to_string(runs++));
+        const std::string name = "vantrel-embed-" + std::to_string(getpid()) + "-" + std::to_string(runs++);
+        dir = fs::temp_directory_path() / name;
         fs::remove_all(dir);
         fs::create_directories(dir / "include");
         fs::create_directories(dir / "expanded");
@@ -77,7 +78,8 @@ TEST_F(Embed, ItsFilesCompileIntoTheTextsAndBytesOfTheInputs)
 #include <cstdio>
 #include <cstring>
 static_assert(sizeof embedded::block == 5);
-static_assert(embedded::firstUnit == 0 && embedded::secondUnit == 1 && sizeof embedded::units == 2 * sizeof(ShaderSource));
+static_assert(embedded::firstUnit == 0 && embedded::secondUnit == 1);
+static_assert(sizeof embedded::units == 2 * sizeof(ShaderSource));
 void print(const ShaderSource& s)
 {
     std::printf("%s %d %d|%s|\n", s.name, s.length, int(std::strlen(s.text)), s.text);
@@ -89,10 +91,8 @@ int main()
     for(unsigned char byte : embedded::block) std::printf("%d ", byte);
 }
 )");
-    ASSERT_EQ(run("cd " + dir.string() + " && " + VANTREL_CXX + " -std=c++20 -Wall -Wextra -Werror out.cpp print.cpp " +
-                  "-o print 2> errors.txt && ./print > printed.txt"),
-              0)
-        << errors();
+    const std::string compile = std::string(VANTREL_CXX) + " -std=c++20 -Wall -Wextra -Werror out.cpp print.cpp -o print";
+    ASSERT_EQ(run("cd " + dir.string() + " && " + compile + " 2> errors.txt && ./print > printed.txt"), 0) << errors();
     EXPECT_EQ(readFile(dir / "printed.txt"),
               "mainShader 40 40|#version 130\n#define N 3\nvoid main() {}\n|\n"
               "firstUnit 29 29|float first() { return 1.; }\n|\n"
@@ -118,7 +118,7 @@ TEST_F(Embed, RejectsBadArgumentsAndInputsBeforeWritingAnything)
         {"", "usage: vantrel-embed"},
         {"--out out.cpp mainShader=main.frag", "usage: vantrel-embed"},
         {"--out out.cpp --header out.h", "usage: vantrel-embed"},
-        {"--out out.cpp --header out.h --verbose mainShader=main.frag", "--verbose is neither an option nor an entry"},
+        {"--out out.cpp --header out.h --verbose x=main.frag", "--verbose is neither an option nor an entry"},
         {"--out out.cpp --header out.h 2d=main.frag", "2d=main.frag is neither"},
         {"--out out.cpp --header out.h 'units[]=first.frag'", "is neither"},
         {"--out out.cpp --header out.h mainShader=", "is neither"},
