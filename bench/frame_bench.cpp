@@ -17,10 +17,8 @@
 namespace {
 
 struct Measured {
-    const char* name;
-    const SceneProgram* program;
+    Scene scene;
     float sceneTime;   // seconds into the scene: away from its fades
-    float frameTime;   // the demo time of that moment, for the post and overlay passes
 };
 
 template <typename Draw> double millisecondsPerDraw(int repeat, Draw draw)
@@ -60,21 +58,21 @@ int main(int argc, char** argv)
                 reinterpret_cast<const char*>(glGetString(GL_RENDERER)), settings.width, settings.height, repeat);
 
     // a moment in the middle of each scene, outside the post pass's kaleidoscope windows
-    const Measured scenes[] = {{"Graffiti", &graffitiProgram, 30.f, 30.f},
-                               {"Transparent Blocks", &blocksProgram, 10.f, 59.655f},
-                               {"Voronoi Canyon", &canyonProgram, 8.f, 90.76f},
-                               {"Blood Cells", &cellsProgram, 10.f, 109.31f}};
+    const Measured moments[] = {{graffitiScene, 30.f}, {blocksScene, 10.f}, {canyonScene, 8.f}, {cellsScene, 10.f}};
     std::printf("%-20s %5s %10s %10s %10s %10s\n", "scene", "fsaa", "scene ms", "post ms", "overlay ms", "frame ms");
-    for(const Measured& m : scenes)
+    for(const Measured& m : moments)
     {
-        const double scene = millisecondsPerDraw(repeat, [&] { drawScenePass(*m.program, m.sceneTime); });
+        // the demo time of that moment, for the post and overlay passes
+        const float frameTime = float(sceneDefinition(m.scene).startSeconds + m.sceneTime);
+        const SceneProgram& program = scenePrograms[m.scene - 1];
+        const double scene = millisecondsPerDraw(repeat, [&] { drawScenePass(program, m.sceneTime); });
         for(int taps : tapCounts)
         {
             settings.fsaa = taps;
-            const double post = millisecondsPerDraw(repeat, [&] { drawPostPass(m.frameTime); });
-            const double overlay = millisecondsPerDraw(repeat, [&] { drawOverlayPass(m.frameTime); });
-            std::printf("%-20s %5d %10.1f %10.1f %10.1f %10.1f\n", m.name, taps, scene, post, overlay,
-                        scene + post + overlay);
+            const double post = millisecondsPerDraw(repeat, [&] { drawPostPass(frameTime); });
+            const double overlay = millisecondsPerDraw(repeat, [&] { drawOverlayPass(frameTime); });
+            std::printf("%-20s %5d %10.1f %10.1f %10.1f %10.1f\n", sceneDefinition(m.scene).name, taps, scene, post,
+                        overlay, scene + post + overlay);
         }
     }
     return 0;

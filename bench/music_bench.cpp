@@ -26,7 +26,12 @@ int main(int argc, char** argv)
     int side = 512;
     for(int i = 1; i + 1 < argc; i += 2)
         if(!std::strcmp(argv[i], "--side")) side = std::atoi(argv[i + 1]);
-    const int selection = side == 128 ? 0 : side == 256 ? 1 : side == 1024 ? 3 : 2;
+    const int selection = soundBufferSelection(side);
+    if(selection == noSelection)
+    {
+        std::fprintf(stderr, "vantrel-bench-music: --side must be 128, 256, 512 or 1024\n");
+        return 2;
+    }
     chooseFromList(soundBufferList, selection);
     startHeadlessContext(settings.width, settings.height);
     buildEverything();

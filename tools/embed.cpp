@@ -1,25 +1,68 @@
 // Embeds shader sources and data blocks into the program as C++ objects, so the program reads no file at
-// run time. Usage:
-//   vantrel-embed --out FILE.cpp [--include-dir DIR] [--expanded-dir DIR] NAME=FILE... NAME:bin=FILE...
-// NAME=FILE     a shader source: a ShaderSource NAME with its text and length; a line `#include "X"` is
-//               replaced by the text of X from the include directory (generated song layout, for example).
-//               With --expanded-dir the expanded text is also written there as NAME.frag, for validation.
-// NAME:bin=FILE a data block: an unsigned char array NAME with the file's bytes.
+// run time, and writes the header that declares them. Usage:
+//   vantrel-embed --out FILE.cpp --header FILE.h [--include-dir DIR] [--expanded-dir DIR] ENTRY...
+// NAME=FILE         a shader source: a ShaderSource NAME with its text and length; a line `#include "X"` is
+//                   replaced by the text of X from the include directory (generated song layout, for example).
+//                   With --expanded-dir the expanded text is also written there as NAME.frag, for validation.
+// TABLE[KEY]=FILE   a shader source as above, the next entry of the ShaderSource array TABLE; KEY names its
+//                   place (an enumerator) and is its name in messages and in the expanded directory.
+// NAME:bin=FILE     a data block: an unsigned char array NAME with the file's bytes.
+// A bad argument or input ends the tool with exit code 2 before anything is written; a failed write with 1.
+// Every output appears whole or not at all.
+#include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
+const char usage[] = "usage: vantrel-embed --out FILE.cpp --header FILE.h [--include-dir DIR] [--expanded-dir DIR] "
+                     "NAME=FILE... TABLE[KEY]=FILE... NAME:bin=FILE...\n";
+
 bool readFile(const std::string& path, std::string& contents)
 {
     std::ifstream in(path, std::ios::binary);
-    if(!in) return false;
+    if(!in || std::filesystem::is_directory(path)) return false;
     std::ostringstream s;
     s << in.rdbuf();
     contents = s.str();
+    return true;
+}
+
+// Every output is written beside its final name first, and renamed over it once all of them are complete.
+bool writeAll(const std::vector<std::pair<std::string, const std::string*>>& outputs)
+{
+    for(size_t i = 0; i < outputs.size(); ++i)
+    {
+        const auto& [path, contents] = outputs[i];
+        std::ofstream out(path + ".partial", std::ios::binary);
+        out << *contents;
+        out.close();
+        if(!out)
+        {
+            std::fprintf(stderr, "vantrel-embed: cannot write %s\n", path.c_str());
+            for(size_t begun = 0; begun <= i; ++begun) std::remove((outputs[begun].first + ".partial").c_str());
+            return false;
+        }
+    }
+    for(const auto& [path, contents] : outputs)
+        if(std::rename((path + ".partial").c_str(), path.c_str()) != 0)
+        {
+            std::fprintf(stderr, "vantrel-embed: cannot write %s\n", path.c_str());
+            return false;
+        }
+    return true;
+}
+
+bool isIdentifier(const std::string& name)
+{
+    if(name.empty() || std::isdigit(static_cast<unsigned char>(name[0]))) return false;
+    for(char ch : name)
+        if(!std::isalnum(static_cast<unsigned char>(ch)) && ch != '_') return false;
     return true;
 }
 
@@ -61,7 +104,6 @@ std::string cppStringLiteral(const std::string& text)
         case '\\': out += "\\\\"; break;
         case '"': out += "\\\""; break;
         case '\t': out += "\\t"; break;
-        case '\r': break;
         case '\n': out += "\\n\"\n    \""; break;
         default: out += ch;
         }
@@ -69,69 +111,158 @@ std::string cppStringLiteral(const std::string& text)
     return out + "\"";
 }
 
+struct Entry {
+    std::string name;    // the object, or the table
+    std::string key;     // a table entry's enumerator; empty otherwise
+    std::string path;
+    bool binary = false;
+};
+
+// NAME=FILE, TABLE[KEY]=FILE or NAME:bin=FILE; false when the argument is none of them.
+bool parseEntry(const std::string& argument, Entry& entry)
+{
+    const size_t eq = argument.find('=');
+    if(eq == std::string::npos || eq + 1 == argument.size()) return false;
+    entry.name = argument.substr(0, eq);
+    entry.path = argument.substr(eq + 1);
+    const std::string binarySuffix = ":bin";
+    if(entry.name.size() > binarySuffix.size() &&
+       entry.name.compare(entry.name.size() - binarySuffix.size(), binarySuffix.size(), binarySuffix) == 0)
+    {
+        entry.binary = true;
+        entry.name.resize(entry.name.size() - binarySuffix.size());
+    }
+    const size_t open = entry.name.find('[');
+    if(!entry.binary && open != std::string::npos && entry.name.back() == ']')
+    {
+        entry.key = entry.name.substr(open + 1, entry.name.size() - open - 2);
+        entry.name.resize(open);
+        if(!isIdentifier(entry.key)) return false;
+    }
+    return isIdentifier(entry.name);
+}
+
+struct Table {
+    std::vector<std::string> keys, definitions;   // in entry order
+};
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    std::string outPath, includeDir = ".", expandedDir;
-    std::vector<std::string> entries;
+    std::string outPath, headerPath, includeDir = ".", expandedDir;
+    std::vector<Entry> entries;
     for(int i = 1; i < argc; ++i)
     {
-        std::string arg = argv[i];
+        const std::string arg = argv[i];
+        Entry entry;
         if(arg == "--out" && i + 1 < argc) outPath = argv[++i];
+        else if(arg == "--header" && i + 1 < argc) headerPath = argv[++i];
         else if(arg == "--include-dir" && i + 1 < argc) includeDir = argv[++i];
         else if(arg == "--expanded-dir" && i + 1 < argc) expandedDir = argv[++i];
-        else if(arg.find('=') != std::string::npos) entries.push_back(arg);
-        else outPath.clear(), i = argc;
+        else if(parseEntry(arg, entry)) entries.push_back(entry);
+        else
+        {
+            std::fprintf(stderr, "vantrel-embed: %s is neither an option nor an entry\n%s", arg.c_str(), usage);
+            return 2;
+        }
     }
-    if(outPath.empty() || entries.empty())
+    if(outPath.empty() || headerPath.empty() || entries.empty())
     {
-        std::fprintf(stderr, "usage: vantrel-embed --out FILE.cpp [--include-dir DIR] [--expanded-dir DIR] "
-                             "NAME=FILE... NAME:bin=FILE...\n");
+        std::fputs(usage, stderr);
         return 2;
     }
 
-    std::string cpp = "// Generated by vantrel-embed from the shader and data files named below; do not edit.\n"
-                      "#include \"core/embedded.h\"\n\nnamespace embedded {\n";
-    for(const std::string& entry : entries)
+    // Every input is read and checked before anything is written.
+    std::string definitions, declarations;
+    std::vector<std::string> tableOrder;
+    std::map<std::string, Table> tables;
+    std::map<std::string, std::string> expanded;   // file name in --expanded-dir -> text
+    std::map<std::string, bool> names;   // every name given -> whether it names a table
+    for(const Entry& entry : entries)
     {
-        size_t eq = entry.find('=');
-        std::string name = entry.substr(0, eq), path = entry.substr(eq + 1), contents;
-        bool binary = name.size() > 4 && name.compare(name.size() - 4, 4, ":bin") == 0;
-        if(binary) name.resize(name.size() - 4);
-        if(!readFile(path, contents))
+        // Each name is given once; a table's name comes back with each of its entries.
+        const std::string& name = entry.key.empty() ? entry.name : entry.key;
+        const bool newTable = !entry.key.empty() && !tables.count(entry.name);
+        const bool nameTaken = !names.emplace(name, false).second;
+        bool tableNameTaken = false;
+        if(!entry.key.empty())
         {
-            std::fprintf(stderr, "vantrel-embed: cannot read %s\n", path.c_str());
-            return 1;
+            const auto [place, added] = names.emplace(entry.name, true);
+            tableNameTaken = !added && !place->second;
         }
-        cpp += "\n// " + path + "\n";
-        if(binary)
+        if(nameTaken || tableNameTaken)
         {
-            cpp += "const unsigned char " + name + "[] = {";
+            std::fprintf(stderr, "vantrel-embed: %s is named twice\n", nameTaken ? name.c_str() : entry.name.c_str());
+            return 2;
+        }
+        std::string contents;
+        if(!readFile(entry.path, contents))
+        {
+            std::fprintf(stderr, "vantrel-embed: cannot read %s\n", entry.path.c_str());
+            return 2;
+        }
+        if(entry.binary)
+        {
+            const std::string size = std::to_string(contents.size());
+            declarations += "extern const unsigned char " + name + "[" + size + "];\n";
+            definitions += "\n// " + entry.path + "\nconst unsigned char " + name + "[" + size + "] = {";
             for(size_t i = 0; i < contents.size(); ++i)
-                cpp += (i % 24 ? "" : "\n    ") + std::to_string((unsigned char)contents[i]) + ",";
-            cpp += "\n};\n";
+                definitions += (i % 24 ? "" : "\n    ") + std::to_string((unsigned char)contents[i]) + ",";
+            definitions += "\n};\n";
             continue;
         }
         std::string text;
-        if(!expandIncludes(contents, includeDir, path, text)) return 1;
+        if(!expandIncludes(contents, includeDir, entry.path, text)) return 2;
+        std::erase(text, '\r');   // line ends are LF, and the length counts what the literal holds
         for(unsigned char ch : text)
             if(ch > 127)
             {
-                std::fprintf(stderr, "vantrel-embed: %s: shader sources are ASCII\n", path.c_str());
-                return 1;
+                std::fprintf(stderr, "vantrel-embed: %s: shader sources are ASCII\n", entry.path.c_str());
+                return 2;
             }
-        if(!expandedDir.empty())
+        expanded[name + ".frag"] = text;
+        const std::string source =
+            "{\"" + name + "\",\n    " + cppStringLiteral(text) + ",\n    " + std::to_string(text.size()) + "}";
+        if(entry.key.empty())
         {
-            std::ofstream expanded(expandedDir + "/" + name + ".frag", std::ios::binary);
-            expanded << text;
+            declarations += "extern const ShaderSource " + name + ";\n";
+            definitions += "\n// " + entry.path + "\nconst ShaderSource " + name + " = " + source + ";\n";
+            continue;
         }
-        cpp += "const ShaderSource " + name + " = {\"" + name + "\",\n    " + cppStringLiteral(text) + ",\n    " +
-               std::to_string(text.size()) + "};\n";
+        if(newTable) tableOrder.push_back(entry.name);
+        tables[entry.name].keys.push_back(entry.key);
+        tables[entry.name].definitions.push_back("    // " + entry.path + "\n    " + source + ",\n");
     }
-    cpp += "\n} // namespace embedded\n";
+    for(const std::string& tableName : tableOrder)
+    {
+        const Table& table = tables[tableName];
+        const std::string size = std::to_string(table.keys.size());
+        declarations += "\n// The places in " + tableName + ".\nenum : int {";
+        for(size_t i = 0; i < table.keys.size(); ++i) declarations += (i % 6 ? " " : "\n    ") + table.keys[i] + ",";
+        declarations += "\n};\nextern const ShaderSource " + tableName + "[" + size + "];\n";
+        definitions += "\nconst ShaderSource " + tableName + "[" + size + "] = {\n";
+        for(const std::string& definition : table.definitions) definitions += definition;
+        definitions += "};\n";
+    }
 
-    std::ofstream out(outPath, std::ios::binary);
-    out << cpp;
-    return out.good() ? 0 : 1;
+    namespace fs = std::filesystem;
+    const fs::path headerFromOut = fs::absolute(headerPath).lexically_relative(fs::absolute(outPath).parent_path());
+    const std::string cpp = "// Generated by vantrel-embed from the shader and data files named below; do not edit.\n"
+                            "#include \"" + headerFromOut.generic_string() + "\"\n\nnamespace embedded {\n" +
+                            definitions + "\n} // namespace embedded\n";
+    const std::string header =
+        "// Generated by vantrel-embed: the shader sources and data blocks built into the program; do not edit.\n"
+        "#pragma once\n\n"
+        "struct ShaderSource {\n"
+        "    const char* name;   // the unit's name, for messages\n"
+        "    const char* text;   // ASCII, zero-terminated\n"
+        "    int length;         // bytes before the terminating zero\n"
+        "};\n\n"
+        "namespace embedded {\n" + declarations + "} // namespace embedded\n";
+
+    std::vector<std::pair<std::string, const std::string*>> outputs = {{headerPath, &header}, {outPath, &cpp}};
+    if(!expandedDir.empty())
+        for(const auto& [file, text] : expanded) outputs.push_back({expandedDir + "/" + file, &text});
+    return writeAll(outputs) ? 0 : 1;
 }

@@ -1,3 +1,4 @@
+// The one start-up sequence every player runs once its window has a current OpenGL context.
 #include "core/demo.h"
 
 #include "core/build.h"

@@ -2,19 +2,12 @@
 #include "core/frame.h"
 
 #include "core/build.h"
-#include "core/embedded.h"
 #include "core/gl.h"
 #include "core/platform.h"
+#include "core/screen.h"
 #include "core/settings.h"
 
 double audioTime;
-
-namespace {
-
-// Start of each scene in demo seconds, by scene number; they fall on song beats 0, 24, 40 and 48.
-constexpr double sceneStart[] = {0.0, 0.0, 49.655, 82.76, 99.31};
-
-} // namespace
 
 TimelinePoint timelineAt(double seconds, int sceneSelected, int sceneIndex, double demoEnd)
 {
@@ -24,17 +17,19 @@ TimelinePoint timelineAt(double seconds, int sceneSelected, int sceneIndex, doub
 
     if(sceneSelected)
     {
-        if(sceneIndex == graffitiScene) return {graffitiScene, t, t};
-        if(sceneIndex < blocksScene || sceneIndex > cellsScene) return {demoOver, 0, 0};
+        if(sceneIndex < 1 || sceneIndex > sceneCount) return {demoOver, 0, 0};
         // The post and overlay passes see the time they would have within the whole demo.
-        const float f = float(seconds + sceneStart[sceneIndex]);
-        return {Scene(sceneIndex), float(double(f) - sceneStart[sceneIndex]), f};
+        const double start = sceneDefinition(sceneIndex).startSeconds;
+        const float f = float(seconds + start);
+        return {Scene(sceneIndex), float(double(f) - start), f};
     }
 
     // The first scene whose end lies ahead is the one shown; a start time belongs to the scene starting there.
-    const double sceneEnd[] = {0.0, sceneStart[blocksScene], sceneStart[canyonScene], sceneStart[cellsScene], demoEnd};
-    for(int scene = graffitiScene; scene <= cellsScene; ++scene)
-        if(time < sceneEnd[scene]) return {Scene(scene), float(time - sceneStart[scene]), t};
+    for(int scene = 1; scene <= sceneCount; ++scene)
+    {
+        const double end = scene < sceneCount ? sceneDefinition(scene + 1).startSeconds : demoEnd;
+        if(time < end) return {Scene(scene), float(time - sceneDefinition(scene).startSeconds), t};
+    }
     return {demoOver, 0, 0};
 }
 
@@ -58,7 +53,7 @@ void drawOverlayPass(float frameTime)
     gl.bindFramebuffer(GL_FRAMEBUFFER, 0);
     gl.useProgram(overlayProgram);
     gl.uniform2f(overlayUniforms.resolution, float(settings.width), float(settings.height));
-    gl.uniform1f(overlayUniforms.fontWidth, float(embedded::fontDataWidth));
+    gl.uniform1f(overlayUniforms.fontWidth, float(fontDataWidth));
     gl.uniform1f(overlayUniforms.time, frameTime);
     gl.uniform1i(overlayUniforms.channel0, 0);
     gl.uniform1i(overlayUniforms.font, 1);
@@ -74,18 +69,16 @@ void drawFrame()
 {
     const TimelinePoint point = timelineAt(audioTime, settings.sceneSelected, settings.sceneIndex, settings.demoEnd);
     if(point.scene == demoOver) quitNow();
-    const SceneProgram* const programs[] = {nullptr, &graffitiProgram, &blocksProgram, &canyonProgram,
-                                            &cellsProgram};
     // No viewport is set and nothing is cleared: the last loading screen's viewport holds, and every pass
     // overwrites each pixel of its target.
-    drawScenePass(*programs[point.scene], point.sceneTime);
+    drawScenePass(scenePrograms[point.scene - 1], point.sceneTime);
     drawPostPass(point.frameTime);
     drawOverlayPass(point.frameTime);
 }
 
 void runFrameLoop()
 {
-    constexpr double secondsPerFrame = 1.0 / 44100.0;
+    const double secondsPerFrame = 1.0 / settings.sampleRate;
     bool running = platform->pumpMessages();
     while(running)
     {

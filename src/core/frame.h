@@ -2,8 +2,7 @@
 // draws the scene, the post pass and the text overlay.
 #pragma once
 
-// Scene numbers are the scene list's entries.
-enum Scene : int { demoOver = 0, graffitiScene = 1, blocksScene = 2, canyonScene = 3, cellsScene = 4 };
+#include "core/scenes.h"
 
 struct TimelinePoint {
     Scene scene;      // demoOver when the frame must end the demo

@@ -1,11 +1,26 @@
 // Fetching the OpenGL 2.0/3.0 entry points through the platform, after checking the context's version.
 #include "core/gl.h"
 
+#include <cctype>
 #include <cstdio>
 
 #include "core/platform.h"
 
 GlEntryPoints gl;
+
+namespace {
+
+// Fetches glMember (getProgramiv: glGetProgramiv) into its slot; a missing one ends the program.
+void fetch(const char* member, void** slot)
+{
+    char name[64] = "gl";
+    std::snprintf(name + 2, sizeof name - 2, "%c%s", std::toupper(static_cast<unsigned char>(member[0])),
+                  member + 1);
+    *slot = platform->getProcAddress(name);
+    if(!*slot) failf("The OpenGL driver has no %s, which the demo needs.", name);
+}
+
+} // namespace
 
 void fetchGlEntryPoints()
 {
@@ -17,32 +32,8 @@ void fetchGlEntryPoints()
         failf("OpenGL 3.0 is needed, but the driver offers only OpenGL %s (%s).", version,
               reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
 
-    // Fetched in this order; glNamedRenderbufferStorage is not among them: nothing calls it, and a
-    // 3.0 driver need not have it.
-    const struct { const char* name; void** slot; } entries[] = {
-        {"glGetProgramiv", reinterpret_cast<void**>(&gl.getProgramiv)},
-        {"glGetProgramInfoLog", reinterpret_cast<void**>(&gl.getProgramInfoLog)},
-        {"glGetShaderiv", reinterpret_cast<void**>(&gl.getShaderiv)},
-        {"glGetShaderInfoLog", reinterpret_cast<void**>(&gl.getShaderInfoLog)},
-        {"glCreateShader", reinterpret_cast<void**>(&gl.createShader)},
-        {"glCreateProgram", reinterpret_cast<void**>(&gl.createProgram)},
-        {"glShaderSource", reinterpret_cast<void**>(&gl.shaderSource)},
-        {"glCompileShader", reinterpret_cast<void**>(&gl.compileShader)},
-        {"glAttachShader", reinterpret_cast<void**>(&gl.attachShader)},
-        {"glLinkProgram", reinterpret_cast<void**>(&gl.linkProgram)},
-        {"glUseProgram", reinterpret_cast<void**>(&gl.useProgram)},
-        {"glGetUniformLocation", reinterpret_cast<void**>(&gl.getUniformLocation)},
-        {"glUniform2f", reinterpret_cast<void**>(&gl.uniform2f)},
-        {"glUniform1f", reinterpret_cast<void**>(&gl.uniform1f)},
-        {"glGenFramebuffers", reinterpret_cast<void**>(&gl.genFramebuffers)},
-        {"glBindFramebuffer", reinterpret_cast<void**>(&gl.bindFramebuffer)},
-        {"glFramebufferTexture2D", reinterpret_cast<void**>(&gl.framebufferTexture2D)},
-        {"glActiveTexture", reinterpret_cast<void**>(&gl.activeTexture)},
-        {"glUniform1i", reinterpret_cast<void**>(&gl.uniform1i)},
-    };
-    for(const auto& entry : entries)
-    {
-        *entry.slot = platform->getProcAddress(entry.name);
-        if(!*entry.slot) failf("The OpenGL driver has no %s, which the demo needs.", entry.name);
-    }
+    // glNamedRenderbufferStorage is not among them: nothing calls it, and a 3.0 driver need not have it.
+#define VANTREL_GL_FETCH(result, member, parameters) fetch(#member, reinterpret_cast<void**>(&gl.member));
+    VANTREL_GL_ENTRY_POINTS(VANTREL_GL_FETCH)
+#undef VANTREL_GL_FETCH
 }

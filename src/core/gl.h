@@ -72,28 +72,35 @@ void GLAPIENTRY glReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GL
 const GLubyte* GLAPIENTRY glGetString(GLenum name);
 }
 
-// Entry points beyond OpenGL 1.1, fetched by name once the context is current (fetchGlEntryPoints).
+// Entry points beyond OpenGL 1.1, fetched by name in this order once the context is current
+// (fetchGlEntryPoints): X(result type, member of `gl`, parameters). Each member is fetched as "gl" and its name
+// with a capital letter: getProgramiv is glGetProgramiv.
+#define VANTREL_GL_ENTRY_POINTS(X) \
+    X(void, getProgramiv, (GLuint program, GLenum pname, GLint* params)) \
+    X(void, getProgramInfoLog, (GLuint program, GLsizei bufSize, GLsizei* length, GLchar* infoLog)) \
+    X(void, getShaderiv, (GLuint shader, GLenum pname, GLint* params)) \
+    X(void, getShaderInfoLog, (GLuint shader, GLsizei bufSize, GLsizei* length, GLchar* infoLog)) \
+    X(GLuint, createShader, (GLenum type)) \
+    X(GLuint, createProgram, ()) \
+    X(void, shaderSource, (GLuint shader, GLsizei count, const GLchar* const* string, const GLint* length)) \
+    X(void, compileShader, (GLuint shader)) \
+    X(void, attachShader, (GLuint program, GLuint shader)) \
+    X(void, linkProgram, (GLuint program)) \
+    X(void, useProgram, (GLuint program)) \
+    X(GLint, getUniformLocation, (GLuint program, const GLchar* name)) \
+    X(void, uniform2f, (GLint location, GLfloat v0, GLfloat v1)) \
+    X(void, uniform1f, (GLint location, GLfloat v0)) \
+    X(void, genFramebuffers, (GLsizei n, GLuint* framebuffers)) \
+    X(void, bindFramebuffer, (GLenum target, GLuint framebuffer)) \
+    X(void, framebufferTexture2D, (GLenum target, GLenum attachment, GLenum textarget, GLuint texture, \
+                                   GLint level)) \
+    X(void, activeTexture, (GLenum texture)) \
+    X(void, uniform1i, (GLint location, GLint v0))
+
 struct GlEntryPoints {
-    void(GLAPIENTRY* getProgramiv)(GLuint program, GLenum pname, GLint* params);
-    void(GLAPIENTRY* getProgramInfoLog)(GLuint program, GLsizei bufSize, GLsizei* length, GLchar* infoLog);
-    void(GLAPIENTRY* getShaderiv)(GLuint shader, GLenum pname, GLint* params);
-    void(GLAPIENTRY* getShaderInfoLog)(GLuint shader, GLsizei bufSize, GLsizei* length, GLchar* infoLog);
-    GLuint(GLAPIENTRY* createShader)(GLenum type);
-    GLuint(GLAPIENTRY* createProgram)();
-    void(GLAPIENTRY* shaderSource)(GLuint shader, GLsizei count, const GLchar* const* string, const GLint* length);
-    void(GLAPIENTRY* compileShader)(GLuint shader);
-    void(GLAPIENTRY* attachShader)(GLuint program, GLuint shader);
-    void(GLAPIENTRY* linkProgram)(GLuint program);
-    void(GLAPIENTRY* useProgram)(GLuint program);
-    GLint(GLAPIENTRY* getUniformLocation)(GLuint program, const GLchar* name);
-    void(GLAPIENTRY* uniform2f)(GLint location, GLfloat v0, GLfloat v1);
-    void(GLAPIENTRY* uniform1f)(GLint location, GLfloat v0);
-    void(GLAPIENTRY* genFramebuffers)(GLsizei n, GLuint* framebuffers);
-    void(GLAPIENTRY* bindFramebuffer)(GLenum target, GLuint framebuffer);
-    void(GLAPIENTRY* framebufferTexture2D)(GLenum target, GLenum attachment, GLenum textarget, GLuint texture,
-                                           GLint level);
-    void(GLAPIENTRY* activeTexture)(GLenum texture);
-    void(GLAPIENTRY* uniform1i)(GLint location, GLint v0);
+#define VANTREL_GL_MEMBER(result, member, parameters) result(GLAPIENTRY* member) parameters;
+    VANTREL_GL_ENTRY_POINTS(VANTREL_GL_MEMBER)
+#undef VANTREL_GL_MEMBER
 };
 extern GlEntryPoints gl;
 

@@ -1,16 +1,31 @@
-// Music render on the GPU and the start of playback.
+// Music render on the GPU and the start of playback; the render's own GPU objects live here.
 #include "core/music.h"
 
 #include <algorithm>
 
-#include "core/build.h"
 #include "core/embedded.h"
 #include "core/gl.h"
+#include "core/gl_objects.h"
 #include "core/platform.h"
+#include "core/screen.h"
 #include "core/settings.h"
 
 int32_t blockCount, totalFrames;
 uint16_t* sampleBuffer;
+GLuint soundFramebuffer;
+
+namespace {
+
+constexpr int songDataWidth = 59;   // texels; the song data texture is square
+static_assert(sizeof embedded::songData == songDataWidth * songDataWidth * 4, "the song data is 59 x 59 RGBA8");
+
+GLuint sequenceTexture, soundProgram;
+struct SoundUniforms {
+    GLint sampleRate, blockOffset, volume, texSize, sequence, sequenceWidth;
+} soundUniforms;
+bool playbackStarted;
+
+} // namespace
 
 int32_t musicBlockCount()
 {
@@ -24,6 +39,36 @@ void allocateSampleBuffer()
     const size_t bytes = size_t(totalFrames) * 4;
     sampleBuffer = static_cast<uint16_t*>(platform->allocateZeroed(bytes));
     if(!sampleBuffer) failf("Not enough memory for the soundtrack: %lu bytes are needed.", (unsigned long)bytes);
+}
+
+void prepareMusicRender()
+{
+    sequenceTexture = createTexture(GL_NEAREST, GL_REPEAT);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, songDataWidth, songDataWidth, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 embedded::songData);
+
+    // Every row in this program is a multiple of 4 bytes.
+    gl.genFramebuffers(1, &soundFramebuffer);
+    gl.bindFramebuffer(GL_FRAMEBUFFER, soundFramebuffer);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    const GLuint soundTarget = createTexture(GL_NEAREST, GL_CLAMP);
+    const int side = int(settings.soundTargetSide);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, side, side, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    gl.framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, soundTarget, 0);
+
+    allocateSampleBuffer();
+}
+
+void buildSoundProgram()
+{
+    soundProgram = buildSingleShaderProgram(embedded::soundShader);
+    soundUniforms = {gl.getUniformLocation(soundProgram, "iSampleRate"),
+                     gl.getUniformLocation(soundProgram, "iBlockOffset"),
+                     gl.getUniformLocation(soundProgram, "iVolume"),
+                     gl.getUniformLocation(soundProgram, "iTexSize"),
+                     gl.getUniformLocation(soundProgram, "iSequence"),
+                     gl.getUniformLocation(soundProgram, "iSequenceWidth")};
 }
 
 void convertBlock(uint16_t* words, size_t count, bool mute)
@@ -48,7 +93,7 @@ void renderMusic(void (*afterBlock)(int blocksDone, int blocksToDo), int32_t fir
         gl.uniform1f(soundUniforms.blockOffset, float(k * settings.blockSamples));
         gl.uniform1i(soundUniforms.texSize, side);
         gl.uniform1i(soundUniforms.sequence, 0);
-        gl.uniform1f(soundUniforms.sequenceWidth, float(embedded::songDataWidth));
+        gl.uniform1f(soundUniforms.sequenceWidth, float(songDataWidth));
         gl.activeTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, sequenceTexture);
         drawFullScreenQuad();
@@ -66,13 +111,9 @@ void renderMusic(void (*afterBlock)(int blocksDone, int blocksToDo), int32_t fir
     gl.useProgram(0);
 }
 
-namespace {
-bool playbackStarted;
-}
-
 void startPlayback()
 {
-    platform->startAudio(sampleBuffer, uint32_t(totalFrames));
+    platform->startAudio(sampleBuffer, uint32_t(totalFrames), uint32_t(settings.sampleRate), settings.channels);
     playbackStarted = true;
 }
 

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/gl.h"
+
 extern int32_t blockCount;     // blocks rendered; the last one reaches past the song's end
 extern int32_t totalFrames;    // blockCount * blockSamples stereo frames
 // Interleaved left/right 16-bit words, totalFrames * 2 of them; signed PCM once a block is converted.
@@ -13,8 +15,16 @@ extern uint16_t* sampleBuffer;
 // Blocks needed for the song at the settings' block size: one more than fit, so the last reaches past the end.
 int32_t musicBlockCount();
 
+// The framebuffer of the square sound target, side settings.soundTargetSide; a block is read back from it.
+extern GLuint soundFramebuffer;
+
 // Sizes the render from the settings and allocates the zeroed buffer; ends the program when it cannot.
 void allocateSampleBuffer();
+
+// Steps of the start-up build. First the song data texture, the sound target with its framebuffer (the
+// pixel-store alignments are set with it bound) and the sample buffer; later the synthesizer program.
+void prepareMusicRender();
+void buildSoundProgram();
 
 // Turns the synthesizer's unsigned words (midpoint 32767.5) into signed PCM in place, or into silence.
 void convertBlock(uint16_t* words, size_t count, bool mute);

@@ -13,12 +13,13 @@ struct Platform {
     bool (*pumpMessages)();
     // One zero-initialised allocation that lives for the run; null when it cannot be had.
     void* (*allocateZeroed)(size_t bytes);
-    // Opens the default audio device for 16-bit stereo at 44100 Hz and starts playing the whole buffer once.
-    // Without a device the backend warns and keeps the same time on a clock of its own, so the demo still runs.
-    void (*startAudio)(const void* frames, uint32_t frameCount);
+    // Opens the default audio device for 16-bit PCM of `channels` interleaved channels at `sampleRate` frames
+    // per second and starts playing the whole buffer of frameCount frames once. Without a device the backend
+    // warns and keeps the same time on a clock of its own, so the demo still runs.
+    void (*startAudio)(const void* frames, uint32_t frameCount, uint32_t sampleRate, int channels);
     void (*pauseAudio)();
     void (*restartAudio)();
-    // Stereo frames played since startAudio (0 before it); stands still while paused.
+    // Frames played since startAudio (0 before it); stands still while paused.
     uint32_t (*audioPosition)();
     // Tells the viewer what went wrong and ends the process with exit code 1.
     void (*fail)(const char* message);

@@ -3,6 +3,9 @@
 
 #include <cstdint>
 
+// Seconds: how long the song is rendered, and the audio time after which the demo ends.
+constexpr double demoLength = 157.0;
+
 struct PlayerSettings {
     int32_t width = 1920;                   // demo image, pixels
     int32_t height = 1080;
@@ -11,12 +14,12 @@ struct PlayerSettings {
     float soundTargetSide = 512.0f;         // side of the square sound render target, pixels
     int32_t blockSamples = 262144;          // stereo frames per music block: the side squared
     int32_t sceneSelected = 0;              // 1 when a single scene plays for the whole song
-    int32_t sceneIndex = 0;                 // the scene list's selection: 0 all scenes, 1..4 one scene
+    int32_t sceneIndex = 0;                 // the scene list's selection: 0 all scenes, else a Scene alone
     int32_t paused = 0;
-    double demoEnd = 157.0;                 // seconds of audio after which the demo ends
-    int32_t sampleRate = 44100;             // stereo frames per second
+    double demoEnd = demoLength;            // seconds of audio after which the demo ends
+    int32_t sampleRate = 44100;             // stereo frames per second, of the render and of the device
     int32_t channels = 2;
-    double songLength = 157.0;              // seconds of music to render
+    double songLength = demoLength;         // seconds of music to render
     float loadingProgress = 0.0f;           // 0..1, the loading bar
 };
 
@@ -32,9 +35,17 @@ enum SettingsControl : int {
     sceneList = 10,
 };
 
-// A list of the settings window: its entries in order and the one it opens on. Both players show these.
+// The texts of every backend's windows.
+inline constexpr char programTitle[] = "Vantrel/Korvex";   // the settings window and the message boxes
+inline constexpr char demoWindowTitle[] = ":: Pelo^Tavo/Korvex :: GO - MAKE A DEMO ::";
+inline constexpr char muteBoxText[] = "Mute";
+inline constexpr char partyButtonText[] = "Party!";
+
+// A list of the settings window: its label, its entries in order and the one it opens on. Both players show
+// these.
 struct ChoiceList {
     int control;
+    const char* label;
     const char* const* entries;
     int count;
     int openingSelection;
@@ -47,5 +58,8 @@ constexpr int noSelection = -1;
 
 // Applies a list's reported selection to the settings (resolution, FSAA, sound buffer or scene list).
 void chooseFromList(int control, int selection);
+// The sound buffer list's entry for a sound target side in pixels (128, 256, 512 or 1024); noSelection for
+// any other side.
+int soundBufferSelection(int side);
 // Flips mute; returns the new state for the check mark.
 bool toggleMute();

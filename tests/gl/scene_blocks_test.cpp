@@ -5,8 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "core/embedded.h"
-#include "gl/glsl_harness.h"
+#include "gl/scene_picture.h"
 
 namespace {
 
@@ -64,9 +63,7 @@ TEST(BlocksScene, PulsePeaksAtWholeMultiplesOfAQuarterBeatFromTheSceneStartWitho
 std::vector<std::string> blocksUnits()
 {
     std::vector<std::string> texts;
-    for(const ShaderSource* unit : {&hsv2rgbUnit, &rgb2hsvUnit, &randUnit, &lfnoiseUnit, &rot3Unit, &dboxUnit,
-                                    &dlinesegment3Unit, &strokeUnit, &zextrudeUnit, &addUnit, &normalUnit})
-        texts.push_back(unit->text);
+    for(const ShaderSource* unit : linkedUnits(blocksScene)) texts.push_back(unit->text);
     return texts;
 }
 

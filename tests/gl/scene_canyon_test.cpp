@@ -11,9 +11,7 @@ namespace {
 
 using namespace embedded;
 
-const std::vector<const ShaderSource*> canyonUnits = {&hsv2rgbUnit, &rgb2hsvUnit, &randUnit,   &lfnoiseUnit,
-                                                      &mfnoiseUnit, &strokeUnit,  &addUnit,    &dvoronoiUnit,
-                                                      &normalUnit};
+const std::vector<const ShaderSource*> canyonUnits = linkedUnits(canyonScene);
 
 constexpr float beat = 60.f / 29.f; // pulse period, seconds
 

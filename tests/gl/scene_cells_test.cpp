@@ -12,9 +12,7 @@ namespace {
 
 using namespace embedded;
 
-const std::vector<const ShaderSource*> cellsUnits = {&hsv2rgbUnit, &rgb2hsvUnit,   &randUnit, &lfnoiseUnit,
-                                                     &strokeUnit,  &zextrudeUnit,  &smoothminUnit, &addUnit,
-                                                     &normalUnit};
+const std::vector<const ShaderSource*> cellsUnits = linkedUnits(cellsScene);
 
 constexpr float beat = 60.f / 29.f;       // pulse period, seconds
 constexpr float peak = 30.f / 29.f;       // pulse peak within the period

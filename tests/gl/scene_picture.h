@@ -9,8 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "core/embedded.h"
+#include "core/scenes.h"
 #include "gl/glsl_harness.h"
+
+// The library units a scene's program links, in the order the build attaches them.
+inline std::vector<const ShaderSource*> linkedUnits(Scene scene)
+{
+    std::vector<const ShaderSource*> units;
+    for(int unit : sceneDefinition(scene).libraryUnits) units.push_back(&embedded::libraryUnits[unit]);
+    return units;
+}
 
 // A rectangle of a scene's picture: rows counted from the bottom, as gl_FragCoord counts them.
 struct ScenePicture {

@@ -111,4 +111,17 @@ TEST(ChoiceHandlers, MuteReportsTheStateTheCheckMarkMustShow)
     EXPECT_EQ(settings.mute, 1);
 }
 
+TEST(ChoiceHandlers, ASoundTargetSideNamesTheEntryThatChoosesIt)
+{
+    for(int side : {128, 256, 512, 1024})
+    {
+        settings = PlayerSettings();
+        chooseFromList(soundBufferList, soundBufferSelection(side));
+        EXPECT_EQ(settings.soundTargetSide, float(side));
+        EXPECT_EQ(settings.blockSamples, side * side);
+    }
+    for(int side : {0, 64, 127, 129, 384, 2048, -512}) EXPECT_EQ(soundBufferSelection(side), noSelection) << side;
+    settings = PlayerSettings();
+}
+
 } // namespace

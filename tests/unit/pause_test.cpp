@@ -12,15 +12,17 @@ namespace {
 std::string calls;   // what the backend was asked, in order
 
 const Platform recordingPlatform = {
-    [](const char*) -> void* { return nullptr; },
-    [] { return true; },
-    [](size_t) -> void* { return nullptr; },
-    [](const void*, uint32_t) { calls += "start "; },
-    [] { calls += "pause "; },
-    [] { calls += "restart "; },
-    [] { return uint32_t(0); },
-    [](const char*) {},
-    [] {},
+    .getProcAddress = [](const char*) -> void* { return nullptr; },
+    .pumpMessages = [] { return true; },
+    .allocateZeroed = [](size_t) -> void* { return nullptr; },
+    .startAudio = [](const void*, uint32_t, uint32_t sampleRate, int channels) {
+        calls += "start " + std::to_string(sampleRate) + " Hz " + std::to_string(channels) + " channels ";
+    },
+    .pauseAudio = [] { calls += "pause "; },
+    .restartAudio = [] { calls += "restart "; },
+    .audioPosition = [] { return uint32_t(0); },
+    .fail = [](const char*) {},
+    .quit = [] {},
 };
 
 TEST(Pause, SpaceIsIgnoredBeforePlaybackAndThenPausesAndRestartsTheDevice)
@@ -41,7 +43,7 @@ TEST(Pause, SpaceIsIgnoredBeforePlaybackAndThenPausesAndRestartsTheDevice)
     togglePause();
     EXPECT_EQ(settings.paused, 0);
     togglePause();
-    EXPECT_EQ(calls, "start pause restart pause ");
+    EXPECT_EQ(calls, "start 44100 Hz 2 channels pause restart pause ");
     EXPECT_EQ(settings.paused, 1);
 }
 

@@ -17,8 +17,6 @@
 #include <stb/stb_image_write.h>
 #pragma GCC diagnostic pop
 
-uint32_t headlessAudioFrames;
-
 namespace {
 
 void* getProcAddress(const char* name)
@@ -38,10 +36,12 @@ void* allocateZeroed(size_t bytes)
     return std::calloc(bytes, 1);
 }
 
-void startAudio(const void*, uint32_t) {}
+// No device and no frame loop: the renderer sets audioTime itself for every frame it draws, so there is no
+// position to report.
+void startAudio(const void*, uint32_t, uint32_t, int) {}
 void pauseAudio() {}
 void restartAudio() {}
-uint32_t audioPosition() { return headlessAudioFrames; }
+uint32_t audioPosition() { return 0; }
 
 void fail(const char* message)
 {
@@ -54,8 +54,17 @@ void quit()
     std::exit(0);
 }
 
-const Platform headlessPlatform = {getProcAddress, pumpMessages, allocateZeroed, startAudio, pauseAudio,
-                                   restartAudio,   audioPosition, fail,           quit};
+const Platform headlessPlatform = {
+    .getProcAddress = getProcAddress,
+    .pumpMessages = pumpMessages,
+    .allocateZeroed = allocateZeroed,
+    .startAudio = startAudio,
+    .pauseAudio = pauseAudio,
+    .restartAudio = restartAudio,
+    .audioPosition = audioPosition,
+    .fail = fail,
+    .quit = quit,
+};
 
 } // namespace
 

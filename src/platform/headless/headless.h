@@ -1,5 +1,5 @@
 // The headless backend: an OpenGL context on Mesa through EGL without a display, a pbuffer of the demo's size
-// standing in for the window, a virtual audio clock, and picture files.
+// standing in for the window, no audio device (the renderer picks each frame's time), and picture files.
 #pragma once
 
 #include <cstdint>
@@ -11,10 +11,6 @@
 std::string startHeadless(int width, int height);
 // startHeadless, then the entry points; a failure ends the program with a message and exit code 1.
 void startHeadlessContext(int width, int height);
-
-// The audio position the headless backend reports, in stereo frames: the renderer sets it to draw the frame
-// of a chosen time.
-extern uint32_t headlessAudioFrames;
 
 // The default framebuffer's lower-left width x height pixels as RGB, top row first.
 std::vector<uint8_t> readPicture(int width, int height);

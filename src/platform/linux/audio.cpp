@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/settings.h"
 #include "platform/linux/linux.h"
 #include "core/playback_clock.h"
 
@@ -16,8 +15,8 @@ namespace {
 
 SDL_AudioDeviceID device;   // 0 when there is none
 PlaybackClock playbackClock;
-const uint8_t* song;        // 16-bit stereo frames, 4 bytes each
-uint32_t songFrames;
+const uint8_t* song;        // 16-bit frames of frameBytes bytes each
+uint32_t songFrames, frameBytes;
 uint32_t nextFrame;         // the first frame not yet handed to the device
 
 uint64_t nowNanoseconds()
@@ -30,10 +29,11 @@ uint64_t nowNanoseconds()
 // Runs on SDL's audio thread with the device locked.
 void fillPeriod(void*, Uint8* stream, int bytes)
 {
-    const uint32_t frames = uint32_t(bytes) / 4;
+    const uint32_t frames = uint32_t(bytes) / frameBytes;
     const uint32_t fromSong = nextFrame < songFrames ? std::min(frames, songFrames - nextFrame) : 0;
-    std::memcpy(stream, song + size_t(nextFrame) * 4, size_t(fromSong) * 4);
-    std::memset(stream + size_t(fromSong) * 4, 0, size_t(frames - fromSong) * 4);   // after the song: silence
+    std::memcpy(stream, song + size_t(nextFrame) * frameBytes, size_t(fromSong) * frameBytes);
+    // after the song: silence
+    std::memset(stream + size_t(fromSong) * frameBytes, 0, size_t(frames - fromSong) * frameBytes);
     nextFrame += fromSong;
     playbackClock.deviceTook(nowNanoseconds(), frames);
 }
@@ -46,19 +46,20 @@ struct ClockLock {
 
 } // namespace
 
-void startSdlAudio(const void* frames, uint32_t frameCount)
+void startSdlAudio(const void* frames, uint32_t frameCount, uint32_t sampleRate, int channels)
 {
     song = static_cast<const uint8_t*>(frames);
     songFrames = frameCount;
+    frameBytes = uint32_t(channels) * 2;
 
     const char* problem = nullptr;
     if(SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) problem = "no audio driver";
     else
     {
         SDL_AudioSpec wanted = {};
-        wanted.freq = settings.sampleRate;
+        wanted.freq = int(sampleRate);
         wanted.format = AUDIO_S16LSB;
-        wanted.channels = Uint8(settings.channels);
+        wanted.channels = Uint8(channels);
         wanted.samples = 1024;   // frames per period: about 23 ms, the clock's coarsest step
         wanted.callback = fillPeriod;
         SDL_AudioSpec obtained;
@@ -70,10 +71,10 @@ void startSdlAudio(const void* frames, uint32_t frameCount)
     {
         std::fprintf(stderr, "vantrel: %s could be opened (%s); the demo plays without sound.\n", problem,
                      SDL_GetError());
-        playbackClock.start(nowNanoseconds(), uint32_t(settings.sampleRate), frameCount, false);
+        playbackClock.start(nowNanoseconds(), sampleRate, frameCount, false);
         return;
     }
-    playbackClock.start(nowNanoseconds(), uint32_t(settings.sampleRate), frameCount, true);
+    playbackClock.start(nowNanoseconds(), sampleRate, frameCount, true);
     SDL_PauseAudioDevice(device, 0);
 }
 

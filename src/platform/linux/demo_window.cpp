@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/music.h"
+#include "core/settings.h"
 #include "platform/linux/linux.h"
 
 namespace {
@@ -48,7 +49,7 @@ void createDemoWindow()
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
 
     const SDL_Rect area = currentDisplayBounds();
-    demoWindow = SDL_CreateWindow(":: Pelo^Tavo/Korvex :: GO - MAKE A DEMO ::", area.x, area.y, area.w, area.h,
+    demoWindow = SDL_CreateWindow(demoWindowTitle, area.x, area.y, area.w, area.h,
                                   SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN);
     if(!demoWindow)
         failWithSdlError("No double-buffered RGB OpenGL visual with depth and stencil is available for the "

@@ -19,7 +19,7 @@ void* demoProcAddress(const char* name);
 bool pumpDemoEvents();
 
 // SDL2 audio of the whole buffer, or a clock of its own when no device can be opened.
-void startSdlAudio(const void* frames, uint32_t frameCount);
+void startSdlAudio(const void* frames, uint32_t frameCount, uint32_t sampleRate, int channels);
 void pauseSdlAudio();
 void restartSdlAudio();
 uint32_t sdlAudioFrames();

@@ -25,8 +25,17 @@ void quit()
     quitProcess();
 }
 
-const Platform linuxPlatform = {demoProcAddress, pumpDemoEvents, allocateZeroed, startSdlAudio, pauseSdlAudio,
-                                restartSdlAudio, sdlAudioFrames, fail,           quit};
+const Platform linuxPlatform = {
+    .getProcAddress = demoProcAddress,
+    .pumpMessages = pumpDemoEvents,
+    .allocateZeroed = allocateZeroed,
+    .startAudio = startSdlAudio,
+    .pauseAudio = pauseSdlAudio,
+    .restartAudio = restartSdlAudio,
+    .audioPosition = sdlAudioFrames,
+    .fail = fail,
+    .quit = quit,
+};
 
 } // namespace
 

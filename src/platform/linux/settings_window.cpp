@@ -70,7 +70,7 @@ bool startGtk(int& argc, char**& argv)
 void runSettingsWindow()
 {
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    gtk_window_set_title(GTK_WINDOW(window), "Vantrel/Korvex");
+    gtk_window_set_title(GTK_WINDOW(window), programTitle);
     gtk_window_set_default_size(GTK_WINDOW(window), 300, 300);
     gtk_window_move(GTK_WINDOW(window), 200, 200);
     g_signal_connect(window, "delete-event", G_CALLBACK(windowClosed), nullptr);
@@ -81,20 +81,20 @@ void runSettingsWindow()
     gtk_grid_set_column_spacing(GTK_GRID(grid), 10);
     gtk_container_add(GTK_CONTAINER(window), grid);
 
-    GtkWidget* mute = gtk_check_button_new_with_label("Mute");
+    GtkWidget* mute = gtk_check_button_new_with_label(muteBoxText);
     muteHandler = g_signal_connect(mute, "toggled", G_CALLBACK(muteToggled), nullptr);
 
-    gtk_grid_attach(GTK_GRID(grid), label("Resolution: "), 0, 0, 1, 1);
+    gtk_grid_attach(GTK_GRID(grid), label(resolutionChoices.label), 0, 0, 1, 1);
     gtk_grid_attach(GTK_GRID(grid), list(resolutionChoices), 1, 0, 1, 1);
     gtk_grid_attach(GTK_GRID(grid), mute, 0, 1, 2, 1);
-    gtk_grid_attach(GTK_GRID(grid), label("FSAA: "), 0, 2, 1, 1);
+    gtk_grid_attach(GTK_GRID(grid), label(fsaaChoices.label), 0, 2, 1, 1);
     gtk_grid_attach(GTK_GRID(grid), list(fsaaChoices), 1, 2, 1, 1);
-    gtk_grid_attach(GTK_GRID(grid), label("SFX Buffer: "), 0, 3, 1, 1);
+    gtk_grid_attach(GTK_GRID(grid), label(soundBufferChoices.label), 0, 3, 1, 1);
     gtk_grid_attach(GTK_GRID(grid), list(soundBufferChoices), 1, 3, 1, 1);
-    gtk_grid_attach(GTK_GRID(grid), label("Scene: "), 0, 4, 1, 1);
+    gtk_grid_attach(GTK_GRID(grid), label(sceneChoices.label), 0, 4, 1, 1);
     gtk_grid_attach(GTK_GRID(grid), list(sceneChoices), 1, 4, 1, 1);
 
-    GtkWidget* party = gtk_button_new_with_label("Party!");
+    GtkWidget* party = gtk_button_new_with_label(partyButtonText);
     gtk_widget_set_size_request(party, 90, 90);
     gtk_widget_set_halign(party, GTK_ALIGN_END);
     gtk_widget_set_margin_top(party, 10);
@@ -116,7 +116,7 @@ void showErrorDialog(const char* message)
     if(!gtkStarted) return;
     GtkWidget* dialog =
         gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_CLOSE, "%s", message);
-    gtk_window_set_title(GTK_WINDOW(dialog), "Vantrel/Korvex");
+    gtk_window_set_title(GTK_WINDOW(dialog), programTitle);
     gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
     gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
     gtk_dialog_run(GTK_DIALOG(dialog));

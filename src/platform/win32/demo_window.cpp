@@ -3,9 +3,12 @@
 #include <cstdio>
 
 #include "core/music.h"
+#include "core/settings.h"
 #include "platform/win32/win32.h"
 
 namespace {
+
+constexpr char demoWindowClass[] = "Korvex Demo Window";
 
 HWND demoWindow;
 HDC deviceContext;   // kept for every buffer swap
@@ -38,7 +41,7 @@ void createDemoWindow(HINSTANCE instance)
     windowClass.hInstance = instance;
     windowClass.hIcon = LoadIconA(nullptr, IDI_WINLOGO);
     windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    windowClass.lpszClassName = "Korvex Demo Window";
+    windowClass.lpszClassName = demoWindowClass;
     RegisterClassExA(&windowClass);
 
     // The whole monitor, not its work area: the window covers task bars too.
@@ -46,9 +49,8 @@ void createDemoWindow(HINSTANCE instance)
     monitor.cbSize = sizeof monitor;
     GetMonitorInfoA(MonitorFromWindow(nullptr, MONITOR_DEFAULTTONEAREST), &monitor);
     const RECT area = monitor.rcMonitor;
-    demoWindow = CreateWindowExA(0, "Korvex Demo Window", ":: Pelo^Tavo/Korvex :: GO - MAKE A DEMO ::",
-                                 WS_POPUP | WS_VISIBLE, area.left, area.top, area.right - area.left,
-                                 area.bottom - area.top, nullptr, nullptr, instance, nullptr);
+    demoWindow = CreateWindowExA(0, demoWindowClass, demoWindowTitle, WS_POPUP | WS_VISIBLE, area.left, area.top,
+                                 area.right - area.left, area.bottom - area.top, nullptr, nullptr, instance, nullptr);
     if(!demoWindow) failWithMessage("The demo window cannot be created.");
     ShowWindow(demoWindow, SW_SHOWNORMAL);
     UpdateWindow(demoWindow);

@@ -3,6 +3,7 @@
 
 #include "core/demo.h"
 #include "core/platform.h"
+#include "core/settings.h"
 #include "platform/win32/win32.h"
 
 namespace {
@@ -27,8 +28,17 @@ void quit()
     ExitProcess(0);
 }
 
-const Platform win32Platform = {getProcAddress, pumpDemoMessages, allocateZeroed, startWaveOut, pauseWaveOut,
-                                restartWaveOut, waveOutFrames,    fail,           quit};
+const Platform win32Platform = {
+    .getProcAddress = getProcAddress,
+    .pumpMessages = pumpDemoMessages,
+    .allocateZeroed = allocateZeroed,
+    .startAudio = startWaveOut,
+    .pauseAudio = pauseWaveOut,
+    .restartAudio = restartWaveOut,
+    .audioPosition = waveOutFrames,
+    .fail = fail,
+    .quit = quit,
+};
 
 } // namespace
 
@@ -38,7 +48,7 @@ void failWithMessage(const char* message)
     std::fprintf(stderr, "vantrel: %s\n", message);
     std::fflush(stderr);
     hideDemoWindow();
-    MessageBoxA(nullptr, message, "Vantrel/Korvex", MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+    MessageBoxA(nullptr, message, programTitle, MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
     ExitProcess(1);
 }
 

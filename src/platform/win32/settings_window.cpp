@@ -18,16 +18,16 @@ constexpr DWORD listStyle = CBS_DROPDOWN | CBS_HASSTRINGS;
 
 // In creation order.
 const ChildControl childControls[] = {
-    {"Static", "Resolution: ", 0, 10, 15, 100, 100, 0, nullptr},
+    {"Static", resolutionChoices.label, 0, 10, 15, 100, 100, 0, nullptr},
     {"ComboBox", "", resolutionList, 100, 10, 175, 80, listStyle, &resolutionChoices},
-    {"Button", "Mute", muteBox, 10, 40, 100, 20, BS_CHECKBOX, nullptr},
-    {"Static", "FSAA: ", 0, 10, 65, 100, 100, 0, nullptr},
+    {"Button", muteBoxText, muteBox, 10, 40, 100, 20, BS_CHECKBOX, nullptr},
+    {"Static", fsaaChoices.label, 0, 10, 65, 100, 100, 0, nullptr},
     {"ComboBox", "", fsaaList, 100, 60, 175, 280, listStyle, &fsaaChoices},
-    {"Static", "SFX Buffer: ", 0, 10, 95, 100, 100, 0, nullptr},
+    {"Static", soundBufferChoices.label, 0, 10, 95, 100, 100, 0, nullptr},
     {"ComboBox", "", soundBufferList, 100, 90, 175, 280, listStyle, &soundBufferChoices},
-    {"Static", "Scene: ", 0, 10, 125, 100, 100, 0, nullptr},
+    {"Static", sceneChoices.label, 0, 10, 125, 100, 100, 0, nullptr},
     {"ComboBox", "", sceneList, 100, 120, 175, 280, listStyle, &sceneChoices},
-    {"Button", "Party!", partyButton, 185, 165, 90, 90, WS_TABSTOP | BS_DEFPUSHBUTTON, nullptr},
+    {"Button", partyButtonText, partyButton, 185, 165, 90, 90, WS_TABSTOP | BS_DEFPUSHBUTTON, nullptr},
 };
 
 LRESULT CALLBACK settingsWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -70,7 +70,7 @@ void runSettingsWindow(HINSTANCE instance)
     windowClass.lpszClassName = "Settings";
     RegisterClassA(&windowClass);
 
-    const HWND window = CreateWindowExA(0, "Settings", "Vantrel/Korvex", WS_OVERLAPPEDWINDOW, 200, 200, 300, 300,
+    const HWND window = CreateWindowExA(0, "Settings", programTitle, WS_OVERLAPPEDWINDOW, 200, 200, 300, 300,
                                         nullptr, nullptr, instance, nullptr);
     for(const ChildControl& child : childControls)
     {

@@ -18,6 +18,8 @@ MMTIME playedPosition;    // asked for in samples; a driver may answer in bytes
 
 PlaybackClock ownClock;   // keeps the time when the device does not
 bool ownClockRunning;
+uint32_t frameRate;       // frames per second, from startWaveOut
+uint32_t frameBytes;      // 16-bit samples of every channel
 
 uint64_t nowNanoseconds()
 {
@@ -31,22 +33,24 @@ uint64_t nowNanoseconds()
 void runOwnClockFrom(uint32_t frames, uint32_t frameCount, bool paused)
 {
     const uint64_t now = nowNanoseconds();
-    ownClock.start(now, uint32_t(settings.sampleRate), frameCount, false, frames);
+    ownClock.start(now, frameRate, frameCount, false, frames);
     if(paused) ownClock.pause(now);
     ownClockRunning = true;
 }
 
 } // namespace
 
-void startWaveOut(const void* frames, uint32_t frameCount)
+void startWaveOut(const void* frames, uint32_t frameCount, uint32_t sampleRate, int channels)
 {
+    frameRate = sampleRate;
+    frameBytes = uint32_t(channels) * 2;
     waveOut = nullptr;
     WAVEFORMATEX format = {};
     format.wFormatTag = WAVE_FORMAT_PCM;
-    format.nChannels = WORD(settings.channels);
-    format.nSamplesPerSec = DWORD(settings.sampleRate);
-    format.nAvgBytesPerSec = DWORD(settings.channels * settings.sampleRate * 2);
-    format.nBlockAlign = WORD(settings.channels * 2);
+    format.nChannels = WORD(channels);
+    format.nSamplesPerSec = DWORD(sampleRate);
+    format.nAvgBytesPerSec = DWORD(sampleRate * frameBytes);
+    format.nBlockAlign = WORD(frameBytes);
     format.wBitsPerSample = 16;
     format.cbSize = 0;
 
@@ -55,7 +59,7 @@ void startWaveOut(const void* frames, uint32_t frameCount)
     {
         songHeader = {};
         songHeader.lpData = static_cast<LPSTR>(const_cast<void*>(frames));
-        songHeader.dwBufferLength = frameCount * 4;   // 16-bit stereo frames
+        songHeader.dwBufferLength = frameCount * frameBytes;
         result = waveOutPrepareHeader(waveOut, &songHeader, sizeof songHeader);
         if(result == MMSYSERR_NOERROR) result = waveOutWrite(waveOut, &songHeader, sizeof songHeader);
         if(result == MMSYSERR_NOERROR)
@@ -69,7 +73,7 @@ void startWaveOut(const void* frames, uint32_t frameCount)
     waveOut = nullptr;
     std::fprintf(stderr, "vantrel: no sound device could be opened; the demo plays without sound.\n");
     MessageBoxA(demoWindowHandle(), "No sound device could be opened: the demo plays without sound.",
-                "Vantrel/Korvex", MB_OK | MB_ICONWARNING);
+                programTitle, MB_OK | MB_ICONWARNING);
     runOwnClockFrom(0, frameCount, false);
 }
 
@@ -94,9 +98,9 @@ uint32_t waveOutFrames()
         // The device went away (unplugged, its service stopped): carry on in silence from the last position
         // rather than freeze the picture for good.
         std::fprintf(stderr, "vantrel: the sound device stopped answering; the demo goes on without sound.\n");
-        runOwnClockFrom(lastFrames, songHeader.dwBufferLength / 4, settings.paused == 1);
+        runOwnClockFrom(lastFrames, songHeader.dwBufferLength / frameBytes, settings.paused == 1);
         return lastFrames;
     }
-    lastFrames = playedPosition.wType == TIME_BYTES ? playedPosition.u.cb / 4 : playedPosition.u.sample;
+    lastFrames = playedPosition.wType == TIME_BYTES ? playedPosition.u.cb / frameBytes : playedPosition.u.sample;
     return lastFrames;
 }

@@ -18,7 +18,7 @@ HWND demoWindowHandle();
 bool pumpDemoMessages();
 
 // Wave-out playback of the whole buffer, or a clock of its own when no device can be opened.
-void startWaveOut(const void* frames, uint32_t frameCount);
+void startWaveOut(const void* frames, uint32_t frameCount, uint32_t sampleRate, int channels);
 void pauseWaveOut();
 void restartWaveOut();
 uint32_t waveOutFrames();

@@ -1,0 +1,18 @@
+// Making the demo's GL objects: fragment shaders compiled and programs linked (a failure ends the program with
+// the driver's log), textures and image targets.
+#pragma once
+
+#include "core/embedded.h"
+#include "core/gl.h"
+
+// A fragment shader of the whole source, handed to GL with its explicit length and compiled.
+GLuint compileShader(const ShaderSource& source);
+// Links the program and makes it current; `name` is for the message when it does not link.
+void linkAndUse(GLuint program, const char* name);
+// A program of one fragment shader, linked and made current.
+GLuint buildSingleShaderProgram(const ShaderSource& source);
+
+// A 2D texture, bound, with one filter for minification and magnification and one wrap for s and t.
+GLuint createTexture(GLint filter, GLint wrap);
+// An RGBA8 image of width x height pixels with a framebuffer that draws into it; the framebuffer stays bound.
+void createImageTarget(GLuint& framebuffer, GLuint& image, int width, int height);

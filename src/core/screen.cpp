@@ -1,0 +1,78 @@
+// The loading screen and the drawing helpers, over the loading and post programs.
+#include "core/screen.h"
+
+#include "core/embedded.h"
+#include "core/gl_objects.h"
+#include "core/platform.h"
+#include "core/settings.h"
+
+GLuint sceneFramebuffer, offscreenImage;
+
+namespace {
+
+GLuint loadingProgram, postProgram;
+struct LoadingUniforms { GLint progress, time, resolution; } loadingUniforms;
+struct PostUniforms { GLint channel0, fsaa, resolution, time; } postUniforms;
+
+} // namespace
+
+void buildLoadingScreen()
+{
+    loadingProgram = buildSingleShaderProgram(embedded::loadingShader);
+    loadingUniforms = {gl.getUniformLocation(loadingProgram, "iProgress"),
+                       gl.getUniformLocation(loadingProgram, "iTime"),
+                       gl.getUniformLocation(loadingProgram, "iResolution")};
+
+    postProgram = buildSingleShaderProgram(embedded::postShader);
+    postUniforms = {gl.getUniformLocation(postProgram, "iChannel0"), gl.getUniformLocation(postProgram, "iFSAA"),
+                    gl.getUniformLocation(postProgram, "iResolution"),
+                    gl.getUniformLocation(postProgram, "iTime")};
+
+    createImageTarget(sceneFramebuffer, offscreenImage, settings.width, settings.height);
+}
+
+void addLoadingProgress(double amount)
+{
+    settings.loadingProgress = float(double(settings.loadingProgress) + amount);
+}
+
+void drawFullScreenQuad()
+{
+    glBegin(GL_QUADS);
+    glVertex3f(-1, -1, 0);
+    glVertex3f(-1, 1, 0);
+    glVertex3f(1, 1, 0);
+    glVertex3f(1, -1, 0);
+    glEnd();
+    glFlush();
+}
+
+bool showLoadingScreen()
+{
+    gl.bindFramebuffer(GL_FRAMEBUFFER, sceneFramebuffer);
+    glViewport(0, 0, settings.width, settings.height);
+    glClear(GL_COLOR_BUFFER_BIT);
+    gl.useProgram(loadingProgram);
+    gl.uniform2f(loadingUniforms.resolution, float(settings.width), float(settings.height));
+    gl.uniform1f(loadingUniforms.progress, settings.loadingProgress);
+    drawFullScreenQuad();
+
+    gl.bindFramebuffer(GL_FRAMEBUFFER, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glViewport(0, 0, settings.width, settings.height);
+    drawPostProcess(0.0f);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return platform->pumpMessages();
+}
+
+void drawPostProcess(float time)
+{
+    gl.useProgram(postProgram);
+    gl.uniform2f(postUniforms.resolution, float(settings.width), float(settings.height));
+    gl.uniform1f(postUniforms.fsaa, float(settings.fsaa));
+    gl.uniform1i(postUniforms.channel0, 0);
+    gl.uniform1f(postUniforms.time, time);
+    gl.activeTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, offscreenImage);
+    drawFullScreenQuad();
+}

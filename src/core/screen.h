@@ -1,0 +1,25 @@
+// The loading screen and the drawing helpers every pass uses: the full-screen quad, the post program over the
+// scene image, and the loading picture drawn through it into the window.
+#pragma once
+
+#include "core/gl.h"
+
+// The scene image: the scenes and the loading picture are drawn into it, the post pass reads it.
+extern GLuint sceneFramebuffer, offscreenImage;
+
+// The first steps of the build: the loading and post programs, then the scene image of the demo's size.
+void buildLoadingScreen();
+
+// One quad over the whole of clip space at depth 0, then a flush.
+void drawFullScreenQuad();
+
+// The post program over offscreenImage (texture unit 0) into the bound framebuffer, at a demo time in seconds:
+// the loading screen's second pass and the frame's post pass.
+void drawPostProcess(float time);
+
+// Draws the loading picture with the bar at settings.loadingProgress through the post pass into the window,
+// then presents it and handles waiting messages; returns what pumpMessages returned.
+bool showLoadingScreen();
+
+// Adds to the loading bar, widening the stored float to double for the sum.
+void addLoadingProgress(double amount);
