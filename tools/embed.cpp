@@ -14,9 +14,12 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "common/output_file.h"
 
 namespace {
 
@@ -33,26 +36,24 @@ bool readFile(const std::string& path, std::string& contents)
     return true;
 }
 
-// Every output is written beside its final name first, and renamed over it once all of them are complete.
+// Every output is finished under its temporary name before any of them takes its final name.
 bool writeAll(const std::vector<std::pair<std::string, const std::string*>>& outputs)
 {
-    for(size_t i = 0; i < outputs.size(); ++i)
+    std::vector<std::unique_ptr<OutputFile>> files;
+    for(const auto& [path, contents] : outputs)
     {
-        const auto& [path, contents] = outputs[i];
-        std::ofstream out(path + ".partial", std::ios::binary);
-        out << *contents;
-        out.close();
-        if(!out)
+        files.push_back(std::make_unique<OutputFile>(path));
+        OutputFile& file = *files.back();
+        if(!file.write(contents->data(), contents->size()) || !file.finish())
         {
-            std::fprintf(stderr, "vantrel-embed: cannot write %s\n", path.c_str());
-            for(size_t begun = 0; begun <= i; ++begun) std::remove((outputs[begun].first + ".partial").c_str());
+            std::fprintf(stderr, "vantrel-embed: %s\n", file.error().c_str());
             return false;
         }
     }
-    for(const auto& [path, contents] : outputs)
-        if(std::rename((path + ".partial").c_str(), path.c_str()) != 0)
+    for(auto& file : files)
+        if(!file->commit())
         {
-            std::fprintf(stderr, "vantrel-embed: cannot write %s\n", path.c_str());
+            std::fprintf(stderr, "vantrel-embed: %s\n", file->error().c_str());
             return false;
         }
     return true;

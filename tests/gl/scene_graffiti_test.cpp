@@ -151,10 +151,7 @@ TEST(GraffitiScene, LettersArePureOrangeBetweenPulsesAndShiftColourOnThem)
 }
 
 // The library units linked into the Graffiti program, for the scene's own picture drawn headless into floats.
-const std::vector<const ShaderSource*> graffitiUnits = {
-    &embedded::hsv2rgbUnit,      &embedded::rgb2hsvUnit,  &embedded::randUnit,   &embedded::lfnoiseUnit,
-    &embedded::dlinesegmentUnit, &embedded::dspline2Unit, &embedded::strokeUnit, &embedded::zextrudeUnit,
-    &embedded::smoothminUnit,    &embedded::addUnit,      &embedded::normalUnit};
+const std::vector<const ShaderSource*> graffitiUnits = linkedUnits(graffitiScene);
 
 // Inside a letter's slab the distance field is flat, so a ray that ends there has no gradient for a normal;
 // such points still get a colour. Looked at before the final clamp, which would turn a NaN into a black speck.
