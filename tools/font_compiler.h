@@ -1,0 +1,11 @@
+// The font compiler as a library: vantrel-fontc and the programs that compile the font while they run share it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "source_text.h"
+
+// Compiles the font source at `fontPath` into the font block's bytes. False when the font breaks a rule
+// (`problem` gives the line and the rule) or the file cannot be read as text (`problem.line` is 0).
+bool compileFont(const std::string& fontPath, std::vector<unsigned char>& block, SourceProblem& problem);

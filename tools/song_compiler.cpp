@@ -1,0 +1,574 @@
+// The song compiler: the song source text to the 59 x 59 texel song-data block the synthesizer reads
+// (little-endian binary16 words) and the GLSL include with its counts, offsets and the constants it shares with
+// the synthesizer. Used by vantrel-songc and by every program that compiles a song while it runs.
+#include "song_compiler.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "binary16.h"
+
+namespace {
+
+constexpr int blockBytes = 59 * 59 * 4;   // the sequence texture: 59 x 59 RGBA8 texels
+constexpr int maxSongWords = 6960;        // song data words the block may hold
+constexpr int drumIndex = 82;             // instrument number that makes a track a drum track
+constexpr int maxDrum = 26;               // highest drum number the synthesizer knows
+constexpr int64_t gridPerBeat = 64;       // note and module times lie on a 1/64-beat grid
+
+struct Track {
+    int line;
+    double instrument, gain, release, slide;
+};
+
+struct Module {
+    int line;
+    int track, pattern;
+    double transpose, start, end;
+};
+
+struct Note {
+    int line;
+    double start, end, pitch, vel, pan, slide;
+};
+
+struct Pattern {
+    int line;
+    std::vector<Note> notes;
+};
+
+struct Song {
+    std::vector<Track> tracks;
+    std::vector<double> drumReleases;
+    std::vector<Module> modules;
+    std::vector<Pattern> patterns;
+    int lastLine = 1;
+};
+
+// The first rejection found; the compiler stops there.
+struct Failure {
+    int line = 0;
+    std::string what;
+};
+
+struct Rational {
+    int64_t num, den;
+    double value() const { return double(num) / double(den); }
+    bool onGrid() const { return (num * gridPerBeat) % den == 0; }
+};
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+bool allDigits(const std::string& s)
+{
+    if(s.empty() || s.size() > 12) return false;
+    for(char c : s)
+        if(!isDigit(c)) return false;
+    return true;
+}
+
+bool exactHalf(double v)
+{
+    return storedAsBinary16(v) == v;
+}
+
+// Decimal with optional sign: "3", "-0.25", ".5", as an exact fraction.
+bool parseDecimal(const std::string& token, bool allowSign, Rational& out)
+{
+    std::string s = token;
+    int64_t sign = 1;
+    if(allowSign && !s.empty() && (s[0] == '-' || s[0] == '+'))
+    {
+        if(s[0] == '-') sign = -1;
+        s = s.substr(1);
+    }
+    const size_t dot = s.find('.');
+    const std::string whole = dot == std::string::npos ? s : s.substr(0, dot);
+    const std::string frac = dot == std::string::npos ? "" : s.substr(dot + 1);
+    if(whole.empty() && frac.empty()) return false;
+    if(!whole.empty() && !allDigits(whole)) return false;
+    if(!frac.empty() && !allDigits(frac)) return false;
+    if(dot != std::string::npos && frac.empty()) return false;
+    if(whole.size() + frac.size() > 15) return false;
+    int64_t den = 1;
+    for(size_t i = 0; i < frac.size(); ++i) den *= 10;
+    const int64_t num = (whole.empty() ? 0 : std::stoll(whole)) * den + (frac.empty() ? 0 : std::stoll(frac));
+    out = {sign * num, den};
+    return true;
+}
+
+// A time in beats: "1.875", "15/8" or "1+7/8"; never negative.
+bool parseTime(const std::string& s, Rational& out)
+{
+    const size_t slash = s.find('/');
+    if(slash == std::string::npos) return parseDecimal(s, false, out);
+    const size_t plus = s.find('+');
+    const std::string whole = plus == std::string::npos ? "" : s.substr(0, plus);
+    const size_t numStart = plus == std::string::npos ? 0 : plus + 1;
+    if(plus != std::string::npos && (plus > slash || !allDigits(whole))) return false;
+    const std::string numText = s.substr(numStart, slash - numStart);
+    const std::string denText = s.substr(slash + 1);
+    if(!allDigits(numText) || !allDigits(denText)) return false;
+    if(whole.size() > 6 || numText.size() > 6 || denText.size() > 6) return false;
+    const int64_t den = std::stoll(denText);
+    if(den == 0) return false;
+    const int64_t w = whole.empty() ? 0 : std::stoll(whole);
+    out = {w * den + std::stoll(numText), den};
+    return true;
+}
+
+// Pitch: whole semitones above C1, or a note name such as C3, F#2, Bb4 (C1 = 0).
+bool parsePitch(const std::string& s, double& out)
+{
+    if(s.empty()) return false;
+    static const int letterSemitones[7] = {9, 11, 0, 2, 4, 5, 7};   // A B C D E F G
+    if(s[0] >= 'A' && s[0] <= 'G')
+    {
+        int semis = letterSemitones[s[0] - 'A'];
+        size_t i = 1;
+        if(i < s.size() && (s[i] == '#' || s[i] == 'b')) semis += s[i++] == '#' ? 1 : -1;
+        std::string octave = s.substr(i);
+        const bool negative = !octave.empty() && octave[0] == '-';
+        if(negative) octave = octave.substr(1);
+        if(!allDigits(octave) || octave.size() > 3) return false;
+        const int oct = (negative ? -1 : 1) * std::stoi(octave);
+        out = double((oct - 1) * 12 + semis);
+        return true;
+    }
+    std::string digits = s;
+    const bool negative = digits[0] == '-';
+    if(negative) digits = digits.substr(1);
+    if(!allDigits(digits)) return false;
+    out = (negative ? -1.0 : 1.0) * double(std::stoll(digits));
+    return true;
+}
+
+std::string show(double v)
+{
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.10g", v);
+    return buf;
+}
+
+// Reads the song line by line. Values are kept as binary16 stores them, so every rule is checked on what the
+// synthesizer will read.
+class Parser {
+public:
+    explicit Parser(Song& song) : song_(song) {}
+
+    // False on the first rejection, which failure() then holds.
+    bool line(int number, const std::string& text)
+    {
+        line_ = number;
+        // '#' starts a comment at the start of a field; inside a note name (F#2) it is a sharp
+        size_t hash = 0;
+        while((hash = text.find('#', hash)) != std::string::npos && hash > 0 && text[hash - 1] != ' ' &&
+              text[hash - 1] != '\t')
+            ++hash;
+        std::istringstream in(text.substr(0, hash));
+        tokens_.clear();
+        for(std::string t; in >> t;) tokens_.push_back(t);
+        pos_ = 0;
+        if(tokens_.empty()) return true;
+        const std::string kind = tokens_[pos_++];
+        if(kind == "track") return track();
+        if(kind == "drumrelease") return drumRelease();
+        if(kind == "module") return module();
+        if(kind == "pattern") return pattern();
+        if(kind == "note") return note();
+        return fail("unknown entry '" + kind + "'");
+    }
+
+    const Failure& failure() const { return failure_; }
+
+private:
+    Song& song_;
+    Failure failure_;
+    int line_ = 0;
+    std::vector<std::string> tokens_;
+    size_t pos_ = 0;
+    std::string currentKind_;
+    std::vector<std::string> finishedKinds_;
+
+    bool fail(const std::string& what)
+    {
+        failure_ = {line_, what};
+        return false;
+    }
+
+    // Each kind of entry forms one block; notes belong to the pattern block.
+    bool enterBlock(const std::string& kind)
+    {
+        const std::string block = kind == "note" ? "pattern" : kind;
+        if(block == currentKind_) return true;
+        for(const auto& k : finishedKinds_)
+            if(k == block) return fail("'" + block + "' entries must form one block");
+        if(!currentKind_.empty()) finishedKinds_.push_back(currentKind_);
+        currentKind_ = block;
+        return true;
+    }
+
+    bool more() const { return pos_ < tokens_.size(); }
+
+    bool next(std::string& out, const std::string& what)
+    {
+        if(!more()) return fail("missing " + what);
+        out = tokens_[pos_++];
+        return true;
+    }
+
+    bool keyword(const std::string& word)
+    {
+        std::string t;
+        if(!next(t, "'" + word + "'")) return false;
+        if(t != word) return fail("expected '" + word + "', found '" + t + "'");
+        return true;
+    }
+
+    bool end()
+    {
+        if(more()) return fail("unexpected '" + tokens_[pos_] + "'");
+        return true;
+    }
+
+    // A value stored as a whole number: a non-negative integer that binary16 holds exactly.
+    bool whole(int64_t& out, const std::string& what)
+    {
+        std::string t;
+        if(!next(t, what)) return false;
+        if(!allDigits(t)) return fail(what + " must be a whole number, found '" + t + "'");
+        out = std::stoll(t);
+        if(!exactHalf(double(out))) return fail(what + " " + t + " is not exact in binary16");
+        return true;
+    }
+
+    // A stored value, the nearest binary16 of the one written.
+    bool stored(double written, double& out, const std::string& what, const std::string& text)
+    {
+        out = storedAsBinary16(written);
+        if(!std::isfinite(out)) return fail(what + " " + text + " does not fit binary16");
+        return true;
+    }
+
+    bool number(double& out, const std::string& what)
+    {
+        std::string t;
+        Rational r;
+        if(!next(t, what)) return false;
+        if(!parseDecimal(t, true, r)) return fail(what + " must be a number, found '" + t + "'");
+        return stored(r.value(), out, what, t);
+    }
+
+    bool duration(double& out, const std::string& what)
+    {
+        std::string t;
+        Rational r;
+        if(!next(t, what)) return false;
+        if(!parseTime(t, r)) return fail(what + " must be a time in beats, found '" + t + "'");
+        return stored(r.value(), out, what, t);
+    }
+
+    // A module or note time: on the 1/64-beat grid and stored exactly, so that no rounding moves it.
+    bool gridTime(double& out, const std::string& what)
+    {
+        std::string t;
+        Rational r;
+        if(!next(t, what)) return false;
+        if(!parseTime(t, r)) return fail(what + " must be a time in beats, found '" + t + "'");
+        if(!r.onGrid()) return fail(what + " " + t + " is off the 1/64-beat grid");
+        if(!stored(r.value(), out, what, t)) return false;
+        if(out != r.value())
+            return fail(what + " " + t + " is not exact in binary16 (it would be stored as " + show(out) + ")");
+        return true;
+    }
+
+    bool index(size_t expected, const std::string& what)
+    {
+        int64_t i = 0;
+        if(!whole(i, what + " number")) return false;
+        if(i != int64_t(expected))
+            return fail(what + " " + std::to_string(i) + " out of order, expected " + std::to_string(expected));
+        return true;
+    }
+
+    bool track()
+    {
+        Track t{line_, 0, 0, 0, 0};
+        int64_t instrument = 0;
+        if(!enterBlock("track") || !index(song_.tracks.size(), "track") || !keyword("instrument") ||
+           !whole(instrument, "instrument"))
+            return false;
+        if(instrument > drumIndex)
+            return fail("instrument " + std::to_string(instrument) + " out of range 0.." + std::to_string(drumIndex));
+        t.instrument = double(instrument);
+        if(!keyword("gain") || !number(t.gain, "gain") || !keyword("release") || !duration(t.release, "release") ||
+           !keyword("slide") || !duration(t.slide, "slide") || !end())
+            return false;
+        song_.tracks.push_back(t);
+        return true;
+    }
+
+    bool drumRelease()
+    {
+        double beats = 0;
+        if(!enterBlock("drumrelease") || !index(song_.drumReleases.size(), "drum") ||
+           !duration(beats, "drum release") || !end())
+            return false;
+        song_.drumReleases.push_back(beats);
+        return true;
+    }
+
+    bool module()
+    {
+        Module m{line_, 0, 0, 0, 0, 0};
+        int64_t track = 0, pattern = 0;
+        if(!enterBlock("module") || !whole(track, "track number") || !whole(pattern, "pattern number") ||
+           !number(m.transpose, "transpose") || !gridTime(m.start, "module start") ||
+           !gridTime(m.end, "module end") || !end())
+            return false;
+        m.track = int(track);
+        m.pattern = int(pattern);
+        if(m.end <= m.start) return fail("module ends at " + show(m.end) + ", not after its start " + show(m.start));
+        if(!song_.modules.empty())
+        {
+            const Module& prev = song_.modules.back();
+            if(m.track < prev.track)
+            {
+                for(const Module& o : song_.modules)
+                    if(o.track == m.track)
+                        return fail("modules of track " + std::to_string(m.track) + " are not consecutive");
+                return fail("module of track " + std::to_string(m.track) + " after modules of track " +
+                            std::to_string(prev.track) + ": tracks out of order");
+            }
+            if(m.track == prev.track && m.start < prev.start)
+                return fail("modules of track " + std::to_string(m.track) + " not ordered by start (" +
+                            show(m.start) + " after " + show(prev.start) + ")");
+        }
+        song_.modules.push_back(m);
+        return true;
+    }
+
+    bool pattern()
+    {
+        if(!enterBlock("pattern") || !index(song_.patterns.size(), "pattern") || !end()) return false;
+        song_.patterns.push_back(Pattern{line_, {}});
+        return true;
+    }
+
+    bool note()
+    {
+        if(currentKind_ != "pattern" || song_.patterns.empty()) return fail("note outside a pattern");
+        Note n{line_, 0, 0, 0, 0, 0, 0};
+        std::string p;
+        if(!gridTime(n.start, "note start") || !gridTime(n.end, "note end") || !next(p, "pitch")) return false;
+        if(!parsePitch(p, n.pitch)) return fail("pitch must be whole semitones or a note name, found '" + p + "'");
+        if(!exactHalf(n.pitch)) return fail("pitch " + p + " is not exact in binary16");
+        if(!number(n.vel, "velocity")) return false;
+        if(n.vel < 0 || n.vel > 1) return fail("velocity " + show(n.vel) + " outside 0..1");
+        bool havePan = false, haveSlide = false;
+        while(more())
+        {
+            const std::string key = tokens_[pos_++];
+            if(key == "pan" && !havePan)
+            {
+                havePan = true;
+                if(!number(n.pan, "pan")) return false;
+                if(n.pan < -1 || n.pan > 1) return fail("pan " + show(n.pan) + " outside -1..1");
+            }
+            else if(key == "slide" && !haveSlide)
+            {
+                haveSlide = true;
+                if(!number(n.slide, "slide")) return false;
+            }
+            else
+                return fail("unexpected '" + key + "'");
+        }
+        if(n.end <= n.start) return fail("note ends at " + show(n.end) + ", not after its start " + show(n.start));
+        auto& notes = song_.patterns.back().notes;
+        if(!notes.empty() && n.start < notes.back().start)
+            return fail("notes of pattern " + std::to_string(song_.patterns.size() - 1) + " not ordered by start (" +
+                        show(n.start) + " after " + show(notes.back().start) + ")");
+        notes.push_back(n);
+        return true;
+    }
+};
+
+// Checks that need the whole song: references between entries.
+bool checkSong(const Song& song, Failure& failure)
+{
+    auto fail = [&](int line, const std::string& what) {
+        failure = {line, what};
+        return false;
+    };
+    if(song.tracks.empty()) return fail(song.lastLine, "the song has no track");
+    if(song.patterns.empty()) return fail(song.lastLine, "the song has no pattern");
+    for(const Pattern& p : song.patterns)
+        if(p.notes.empty()) return fail(p.line, "pattern without notes");
+    for(const Module& m : song.modules)
+    {
+        if(m.track >= int(song.tracks.size()))
+            return fail(m.line, "track " + std::to_string(m.track) + " out of range 0.." +
+                                    std::to_string(song.tracks.size() - 1));
+        if(m.pattern >= int(song.patterns.size()))
+            return fail(m.line, "pattern " + std::to_string(m.pattern) + " out of range 0.." +
+                                    std::to_string(song.patterns.size() - 1));
+    }
+    std::vector<bool> hasModule(song.tracks.size(), false);
+    for(const Module& m : song.modules) hasModule[m.track] = true;
+    for(size_t t = 0; t < song.tracks.size(); ++t)
+        if(!hasModule[t]) return fail(song.tracks[t].line, "track " + std::to_string(t) + " has no module");
+    // A drum reads its release from the table, or the zero word right after it.
+    const int lastDrum = std::min<int>(maxDrum, int(song.drumReleases.size()));
+    for(const Module& m : song.modules)
+    {
+        if(song.tracks[m.track].instrument != drumIndex) continue;
+        for(const Note& n : song.patterns[m.pattern].notes)
+            if(n.pitch < 0 || n.pitch > lastDrum)
+                return fail(n.line, "drum " + show(n.pitch) + " out of range 0.." + std::to_string(lastDrum) +
+                                        " (pattern " + std::to_string(m.pattern) + " plays on drum track " +
+                                        std::to_string(m.track) + ")");
+    }
+    return true;
+}
+
+struct Layout {
+    int ntrk, nmod, nptn, nnot, ndrm;
+    int trkSep, trkSyn, trkNorm, trkRel, trkSlide;
+    int modOn, modOff, modPtn, modTransp;
+    int ptnSep, noteOn, noteOff, notePitch, notePan, noteVel, noteSlide;
+    int drumRel, words;
+};
+
+Layout layoutOf(const Song& song)
+{
+    Layout l{};
+    l.ntrk = int(song.tracks.size());
+    l.nmod = int(song.modules.size());
+    l.nptn = int(song.patterns.size());
+    l.nnot = 0;
+    for(const Pattern& p : song.patterns) l.nnot += int(p.notes.size());
+    l.ndrm = int(song.drumReleases.size());
+    l.trkSep = 0;
+    l.trkSyn = l.trkSep + l.ntrk + 1;
+    l.trkNorm = l.trkSyn + l.ntrk;
+    l.trkRel = l.trkNorm + l.ntrk;
+    l.trkSlide = l.trkRel + l.ntrk;
+    l.modOn = l.trkSlide + l.ntrk;
+    l.modOff = l.modOn + l.nmod;
+    l.modPtn = l.modOff + l.nmod;
+    l.modTransp = l.modPtn + l.nmod;
+    l.ptnSep = l.modTransp + l.nmod;
+    l.noteOn = l.ptnSep + l.nptn + 1;
+    l.noteOff = l.noteOn + l.nnot;
+    l.notePitch = l.noteOff + l.nnot;
+    l.notePan = l.notePitch + l.nnot;
+    l.noteVel = l.notePan + l.nnot;
+    l.noteSlide = l.noteVel + l.nnot;
+    l.drumRel = l.noteSlide + l.nnot;
+    l.words = l.drumRel + l.ndrm;
+    return l;
+}
+
+std::vector<double> songWords(const Song& song)
+{
+    std::vector<double> w;
+    // trk_sep: first module of each track, then NMOD
+    size_t m = 0;
+    for(size_t t = 0; t < song.tracks.size(); ++t)
+    {
+        while(m < song.modules.size() && song.modules[m].track < int(t)) ++m;
+        w.push_back(double(m));
+    }
+    w.push_back(double(song.modules.size()));
+    for(const Track& t : song.tracks) w.push_back(t.instrument);
+    for(const Track& t : song.tracks) w.push_back(t.gain);
+    for(const Track& t : song.tracks) w.push_back(t.release);
+    for(const Track& t : song.tracks) w.push_back(t.slide);
+    for(const Module& mo : song.modules) w.push_back(mo.start);
+    for(const Module& mo : song.modules) w.push_back(mo.end);
+    for(const Module& mo : song.modules) w.push_back(double(mo.pattern));
+    for(const Module& mo : song.modules) w.push_back(mo.transpose);
+    size_t first = 0;
+    for(const Pattern& p : song.patterns)
+    {
+        w.push_back(double(first));
+        first += p.notes.size();
+    }
+    w.push_back(double(first));
+    std::vector<const Note*> notes;
+    for(const Pattern& p : song.patterns)
+        for(const Note& n : p.notes) notes.push_back(&n);
+    for(const Note* n : notes) w.push_back(n->start);
+    for(const Note* n : notes) w.push_back(n->end);
+    for(const Note* n : notes) w.push_back(n->pitch);
+    for(const Note* n : notes) w.push_back(n->pan);
+    for(const Note* n : notes) w.push_back(n->vel);
+    for(const Note* n : notes) w.push_back(n->slide);
+    for(double r : song.drumReleases) w.push_back(r);
+    return w;
+}
+
+std::vector<unsigned char> blockOf(const std::vector<double>& words)
+{
+    std::vector<unsigned char> bytes(blockBytes, 0);   // the zero word after the data and the rest stay 0
+    for(size_t i = 0; i < words.size(); ++i)
+    {
+        const uint16_t bits = binary16Bits(words[i]);
+        bytes[2 * i] = bits & 0xff;
+        bytes[2 * i + 1] = bits >> 8;
+    }
+    return bytes;
+}
+
+std::string layoutText(const Layout& l, const std::string& source)
+{
+    std::ostringstream o;
+    o << "// Generated by vantrel-songc from " << source << "; do not edit.\n";
+    const std::pair<const char*, int> defines[] = {
+        {"NTRK", l.ntrk}, {"NMOD", l.nmod}, {"NPTN", l.nptn}, {"NNOT", l.nnot}, {"NDRM", l.ndrm},
+        {"TRK_SEP_OFF", l.trkSep}, {"TRK_SYN_OFF", l.trkSyn}, {"TRK_NORM_OFF", l.trkNorm},
+        {"TRK_REL_OFF", l.trkRel}, {"TRK_SLIDE_OFF", l.trkSlide}, {"MOD_ON_OFF", l.modOn},
+        {"MOD_OFF_OFF", l.modOff}, {"MOD_PTN_OFF", l.modPtn}, {"MOD_TRANSP_OFF", l.modTransp},
+        {"PTN_SEP_OFF", l.ptnSep}, {"NOTE_ON_OFF", l.noteOn}, {"NOTE_OFF_OFF", l.noteOff},
+        {"NOTE_PITCH_OFF", l.notePitch}, {"NOTE_PAN_OFF", l.notePan}, {"NOTE_VEL_OFF", l.noteVel},
+        {"NOTE_SLIDE_OFF", l.noteSlide}, {"DRUM_REL_OFF", l.drumRel},
+    };
+    for(const auto& [name, value] : defines) o << "#define " << name << " " << value << "\n";
+    o << "#define DRUM_INDEX " << drumIndex << "   // instrument number of a drum track\n";
+    o << "#define MAX_DRUM " << maxDrum << "   // highest drum number a song may play\n";
+    return o.str();
+}
+
+} // namespace
+
+bool compileSong(const std::string& songPath, CompiledSong& compiled, SourceProblem& problem)
+{
+    auto reject = [&](const Failure& f) {
+        problem = {f.line, f.what};
+        return false;
+    };
+    std::vector<std::string> lines;
+    if(!readSourceLines(songPath, lines, problem)) return false;
+    Song song;
+    Parser parser(song);
+    for(size_t i = 0; i < lines.size(); ++i)
+        if(!parser.line(int(i) + 1, lines[i])) return reject(parser.failure());
+    song.lastLine = std::max<int>(1, int(lines.size()));
+    Failure failure;
+    if(!checkSong(song, failure)) return reject(failure);
+    const Layout layout = layoutOf(song);
+    if(layout.words > maxSongWords)
+        return reject({song.lastLine, "the song needs " + std::to_string(layout.words) + " words, the block holds " +
+                                          std::to_string(maxSongWords)});
+    compiled.block = blockOf(songWords(song));
+    compiled.layout = layoutText(layout, songPath.substr(songPath.find_last_of('/') + 1));
+    return true;
+}

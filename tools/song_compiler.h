@@ -1,0 +1,16 @@
+// The song compiler as a library: vantrel-songc and the programs that compile a song while they run share it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "source_text.h"
+
+struct CompiledSong {
+    std::vector<unsigned char> block;   // the song-data texture's bytes
+    std::string layout;                 // the synthesizer's layout include
+};
+
+// Compiles the song source at `songPath`. False when the song breaks a rule (`problem` gives the line and the
+// rule) or the file cannot be read as text (`problem.line` is 0 and the message says why).
+bool compileSong(const std::string& songPath, CompiledSong& compiled, SourceProblem& problem);
