@@ -1,22 +1,24 @@
 #!/usr/bin/env bash
 # The Linux player when its X server goes away, under the settings window and under the demo window while it
-# loads: one line on stderr says so and the player ends with 1, at once.
+# loads: one line on stderr says so and the player ends with 1.
 source "$(dirname "$0")/e2e_lib.sh"
 deadline 200
 needLinuxPlayer
 
-# The X server goes away; the player ends with 1 and has said nothing but that the display went away.
+# expectDisplayLostMessage SECONDS WHERE: the X server goes away; within SECONDS the player ends with 1, having
+# said nothing but that the display went away.
 expectDisplayLostMessage() {
+  local seconds=$1 where=$2 said=$work/run$run.log
   stopX
-  expectExit 10 1 "the display gone $1"
-  grep -qx 'vantrel: the display :[0-9]* went away\.' "$work/run$run.log" && [ "$(wc -l <"$work/run$run.log")" = 1 ] ||
-    fail "the display gone $1, the player said: $(cat "$work/run$run.log")"
+  expectExit "$seconds" 1 "the display gone $where"
+  grep -qx 'vantrel: the display :[0-9]* went away\.' "$said" && [ "$(wc -l <"$said")" = 1 ] ||
+    fail "the display gone $where, the player said: $(cat "$said")"
 }
 
 log "the display goes away under the settings window"
 startX
 startPlayer linux SDL_AUDIODRIVER=dummy
-expectDisplayLostMessage "under the settings window"
+expectDisplayLostMessage 10 "under the settings window"
 
 log "the display goes away under the demo window"
 startX
@@ -24,5 +26,7 @@ startPlayer linux SDL_AUDIODRIVER=dummy
 chooseSmallPicture
 settingsClick party
 waitForLoadingPicture 60
-expectDisplayLostMessage "under the demo window"
+# The player learns of it at its next present, once the draw in hand is done: on a busy llvmpipe a block of
+# music can take seconds.
+expectDisplayLostMessage 60 "under the demo window"
 log "PASS"
