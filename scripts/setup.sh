@@ -13,6 +13,7 @@ packages=(
   mingw-w64 g++-mingw-w64-i686
   wine wine32 libgl1-mesa-dri:i386 libglx-mesa0:i386 libgl1:i386 libglx0:i386
   xvfb xdotool x11-utils imagemagick
+  xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
   pulseaudio pulseaudio-utils
   ffmpeg sox
 )

@@ -96,6 +96,60 @@ startX() {
   log "X server on $DISPLAY"
 }
 
+# stopX: the X server of startX ends, as a display that goes away, and is waited for; startX may then start a
+# new one.
+stopX() {
+  local pid
+  pid=$(pgrep -n -x Xvfb -P $$) || fail "no X server of this script to stop"
+  kill -TERM "$pid"
+  wait "$pid" 2>/dev/null || true
+  rm -f "$work/display"
+  log "X server on $DISPLAY stopped"
+}
+
+# An X server with two monitors side by side: a 1280x1024 one at the left, the primary 1920x1080 one right of
+# it at x 1280. Xorg's dummy driver gives it; Xvfb cannot, having a single RandR output.
+startTwoMonitorX() {
+  command -v Xorg >/dev/null && [ -f /usr/lib/xorg/modules/drivers/dummy_drv.so ] ||
+    skip "Xorg's dummy driver is not installed"
+  command -v xrandr >/dev/null || skip "xrandr is not installed"
+  [ "$(id -u)" = 0 ] || skip "Xorg takes a configuration file of its own from root only"
+  cat >"$work/xorg.conf" <<'END'
+Section "ServerFlags"
+    # The host's own keyboards and mice stay out of it.
+    Option "AutoAddDevices" "false"
+    Option "AutoEnableDevices" "false"
+EndSection
+Section "Device"
+    Identifier "dummy"
+    Driver "dummy"
+    VideoRam 65536
+EndSection
+Section "Screen"
+    Identifier "screen"
+    Device "dummy"
+    DefaultDepth 24
+    SubSection "Display"
+        Depth 24
+        Virtual 3200 1080
+    EndSubSection
+EndSection
+END
+  local displayFile=$work/display
+  Xorg -displayfd 3 -config "$work/xorg.conf" -logfile "$work/xorg.log" -noreset -nolisten tcp -novtswitch \
+    -sharevts 3>"$displayFile" >"$work/xorg-out.log" 2>&1 &
+  started $!
+  waitUntil 20 "Xorg to start" test -s "$displayFile"
+  export DISPLAY=":$(cat "$displayFile")"
+  xrandr --newmode primary-mode 148.50 1920 2008 2052 2200 1080 1084 1089 1125 +hsync +vsync
+  xrandr --newmode second-mode 108.00 1280 1328 1440 1688 1024 1025 1028 1066 +hsync +vsync
+  xrandr --addmode DUMMY0 primary-mode
+  xrandr --addmode DUMMY1 second-mode
+  xrandr --fb 3200x1080 --output DUMMY0 --mode primary-mode --pos 1280x0 --primary \
+    --output DUMMY1 --mode second-mode --pos 0x0
+  log "Xorg on $DISPLAY, monitors: $(xrandr --listmonitors | tail -n +2 | tr -s ' ' | paste -sd ';')"
+}
+
 # The shown windows whose name matches the extended regular expression, one id a line. (xdotool's own
 # search misses names that are set as UTF-8 only, as SDL sets them.)
 windowsNamed() {

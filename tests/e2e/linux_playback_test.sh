@@ -2,7 +2,7 @@
 # The Linux player plays the whole demo by itself: SDL's disk audio driver receives exactly the soundtrack
 # that the headless renderer makes, Space pauses sound and picture together and resumes both where they
 # stood, and the player ends with 0 after 157 s of audio. Then, with no audio device at all, the demo still
-# runs, silently, on a clock of its own.
+# runs, silently, on a clock of its own, and the player says so in one line.
 source "$(dirname "$0")/e2e_lib.sh"
 deadline 880
 needLinuxPlayer
@@ -42,8 +42,10 @@ ended=$(python3 "$e2eDir/compare_audio.py" sounding "$played")
 below "$ended" 157.6 && ! below "$ended" 157 || fail "the demo ended after $ended s of the song, not 157 s"
 log "the demo ended after $ended s of the song"
 
+# SDL tries its drivers in its own order: PulseAudio finds no server, then ALSA, with no configuration, no
+# device (on its way libasound prints lines of its own, which the player keeps off the terminal).
 log "no audio device"
-startPlayer linux SDL_AUDIODRIVER=pulseaudio PULSE_SERVER=unix:/nonexistent
+startPlayer linux PULSE_SERVER=unix:/nonexistent ALSA_CONFIG_PATH=/dev/null
 chooseSmallPicture
 settingsClick party
 waitForLoadingPicture 60
@@ -53,4 +55,6 @@ waitUntil 15 "the picture to move without a device" pictureMoves
 checkPause
 keysAt 900 500 Escape
 expectExit 10 0 "Escape while playing without a device"
+[ "$(grep -vc '^vantrel: no audio device could be opened .*; the demo plays without sound\.$' "$work/run$run.log")" = 0 ] ||
+  fail "without a device the player said more than that: $(cat "$work/run$run.log")"
 log "PASS"

@@ -2,6 +2,8 @@
 // the playback clock turns the device's progress into a smooth position. Without a device the same clock
 // runs on its own, so the demo still plays, silently.
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -44,6 +46,25 @@ struct ClockLock {
     ~ClockLock() { if(device) SDL_UnlockAudioDevice(device); }
 };
 
+// The sound libraries behind SDL's drivers report each device they fail to open on stderr themselves
+// (libasound's "ALSA lib ..." lines): while SDL tries them stderr goes nowhere, and the player's own message
+// says what came of it. Returns a copy of stderr for restoreStderr, or -1.
+int silenceStderr()
+{
+    const int copy = dup(STDERR_FILENO);
+    const int nowhere = open("/dev/null", O_WRONLY);
+    if(copy >= 0 && nowhere >= 0) dup2(nowhere, STDERR_FILENO);
+    if(nowhere >= 0) close(nowhere);
+    return copy;
+}
+
+void restoreStderr(int copy)
+{
+    if(copy < 0) return;
+    dup2(copy, STDERR_FILENO);
+    close(copy);
+}
+
 } // namespace
 
 void startSdlAudio(const void* frames, uint32_t frameCount, uint32_t sampleRate, int channels)
@@ -53,6 +74,7 @@ void startSdlAudio(const void* frames, uint32_t frameCount, uint32_t sampleRate,
     frameBytes = uint32_t(channels) * 2;
 
     const char* problem = nullptr;
+    const int stderrCopy = silenceStderr();
     if(SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) problem = "no audio driver";
     else
     {
@@ -67,6 +89,7 @@ void startSdlAudio(const void* frames, uint32_t frameCount, uint32_t sampleRate,
         device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
         if(!device) problem = "no audio device";
     }
+    restoreStderr(stderrCopy);
     if(problem)
     {
         std::fprintf(stderr, "vantrel: %s could be opened (%s); the demo plays without sound.\n", problem,

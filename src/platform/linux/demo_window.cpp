@@ -1,4 +1,4 @@
-// The demo window: an SDL2 borderless window over the whole current display with a compatibility-profile
+// The demo window: an SDL2 borderless window over the whole primary display with a compatibility-profile
 // (legacy) OpenGL context, and its input: Escape, the right mouse button and closing end the demo, Space
 // pauses it.
 #include <SDL.h>
@@ -18,15 +18,11 @@ SDL_Window* demoWindow;
     failWithMessage((what + " (" + SDL_GetError() + ")").c_str());
 }
 
-// The display under the mouse pointer, where the viewer has just pressed "Party!"; the first one otherwise.
-SDL_Rect currentDisplayBounds()
+// The primary monitor, as on Windows: SDL lists XRandR's primary output first, wherever it stands.
+SDL_Rect primaryDisplayBounds()
 {
-    SDL_Point pointer;
-    SDL_GetGlobalMouseState(&pointer.x, &pointer.y);
-    int display = SDL_GetPointDisplayIndex(&pointer);
-    if(display < 0) display = 0;
     SDL_Rect bounds;
-    if(SDL_GetDisplayBounds(display, &bounds) != 0) failWithSdlError("The display's size cannot be read");
+    if(SDL_GetDisplayBounds(0, &bounds) != 0) failWithSdlError("The display's size cannot be read");
     return bounds;
 }
 
@@ -48,7 +44,7 @@ void createDemoWindow()
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
 
-    const SDL_Rect area = currentDisplayBounds();
+    const SDL_Rect area = primaryDisplayBounds();
     demoWindow = SDL_CreateWindow(demoWindowTitle, area.x, area.y, area.w, area.h,
                                   SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN);
     if(!demoWindow)

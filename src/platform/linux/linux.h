@@ -3,14 +3,15 @@
 
 #include <cstdint>
 
-// Opens GTK on the display; false when there is no display to show the settings window on.
+// Opens GTK on the display; false when there is no display to show the settings window on. From then on a
+// display that goes away ends the process with a message and 1.
 bool startGtk(int& argc, char**& argv);
 // Shows the settings window until "Party!" (closing it ends the process with 0).
 void runSettingsWindow();
 // A modal GTK error message, when GTK is running; otherwise nothing.
 void showErrorDialog(const char* message);
 
-// Creates the borderless demo window over the whole current display with a compatibility-profile context.
+// Creates the borderless demo window over the whole primary display with a compatibility-profile context.
 void createDemoWindow();
 // Closes the demo window so that an error message is not hidden behind it; harmless before it exists.
 void closeDemoWindow();

@@ -1,6 +1,10 @@
 // The settings window in GTK 3: the same labels, lists, check box and button as the Windows one, and every
 // change handed to the core's choice handlers.
+#include <X11/Xlib.h>
 #include <gtk/gtk.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include "core/settings.h"
 #include "platform/linux/linux.h"
@@ -59,11 +63,21 @@ GtkWidget* list(const ChoiceList& choices)
     return widget;
 }
 
+// Xlib calls this, instead of GDK's silent exit, once the connection to the X server breaks, for GTK's windows
+// and SDL's alike. No window or dialog can be touched any more, and it must not return.
+[[noreturn]] int displayWentAway(Display* display)
+{
+    std::fprintf(stderr, "vantrel: the display %s went away.\n", DisplayString(display));
+    std::fflush(nullptr);
+    _exit(1);
+}
+
 } // namespace
 
 bool startGtk(int& argc, char**& argv)
 {
     gtkStarted = gtk_init_check(&argc, &argv);
+    XSetIOErrorHandler(displayWentAway);   // after GTK, which sets its own
     return gtkStarted;
 }
 
