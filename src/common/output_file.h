@@ -42,6 +42,7 @@ private:
     bool committed_ = false;
 };
 
-// Until the program ends, SIGINT, SIGTERM and SIGHUP first end `child` (when it is above 0) and remove every
-// OutputFile's temporary file, then end the program as the signal would have. Installed once on first use.
+// Until the program ends, SIGINT, SIGTERM and SIGHUP first kill `child` (when it is above 0) and remove every
+// OutputFile's temporary file, then end the program as the signal would have. Installed once on first use; a
+// signal ignored from the start (nohup) stays ignored.
 void endChildOnInterrupt(pid_t child);
