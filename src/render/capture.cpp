@@ -41,6 +41,7 @@ bool onPath(const std::string& program)
 
 // Starts `arguments` with `input` and `output` (when not -1) as its standard input and output, and has an
 // interrupt end it. Signals wait while it starts, so that no interrupt can come between the start and that.
+// Returns -1 with errno set when it cannot start.
 pid_t spawn(const std::vector<std::string>& arguments, int input, int output)
 {
     std::vector<char*> argv;
@@ -64,6 +65,7 @@ pid_t spawn(const std::vector<std::string>& arguments, int input, int output)
     posix_spawnattr_destroy(&attributes);
     if(spawned == 0) endChildOnInterrupt(child);
     sigprocmask(SIG_SETMASK, &previous, nullptr);
+    errno = spawned;
     return spawned == 0 ? child : -1;
 }
 
@@ -169,12 +171,10 @@ int captureVideo(const VideoRequest& request)
                                 "-c:a", "aac", "-b:a", "192k", "-movflags", "+faststart", "-f", "mp4",
                                 "file:" + video.temporaryPath()},
                                pipeEnds[0], -1);
-    close(pipeEnds[0]);
     if(ffmpeg < 0)
-    {
-        close(pipeEnds[1]);
-        return failCapture("cannot run ffmpeg: install it (apt-get install ffmpeg) or put it on PATH");
-    }
+        return failCapture(std::string("cannot run ffmpeg (") + std::strerror(errno) +
+                           "): install it (apt-get install ffmpeg) or put it on PATH");
+    close(pipeEnds[0]);
     std::signal(SIGPIPE, SIG_IGN); // a dying ffmpeg shows up as a failed write
 
     const int frames = videoFrameCount(request);

@@ -28,7 +28,7 @@ struct Outcome {
     std::string messages;   // what it wrote to stdout and stderr
 };
 
-// Runs `command` with bash.
+// Runs `command` with bash and collects what it writes.
 Outcome shell(const std::string& command)
 {
     std::string quoted = "'";
@@ -121,12 +121,14 @@ TEST(RenderOutput, AVideoFfmpegCannotFinishIsNotWritten)
 {
     // ffmpeg 5.1 exits with 0 when its disk fills up while it writes the index at the end
     const std::string dir = freshDirectory("ffmpeg-full"), tools = freshDirectory("full-ffmpeg-bin");
-    writeFile(tools + "/ffmpeg", "#!/bin/bash\n" + withFileLimit(8, "exec /usr/bin/ffmpeg \"$@\"") + "\n");
+    std::string ffmpeg = shell("command -v ffmpeg").messages;
+    ffmpeg.erase(ffmpeg.find_last_not_of('\n') + 1);
+    writeFile(tools + "/ffmpeg", "#!/bin/bash\n" + withFileLimit(8, "exec " + ffmpeg + " \"$@\"") + "\n");
     fs::permissions(tools + "/ffmpeg", fs::perms::owner_all);
     const std::string out = dir + "/capture.mp4";
     writeFile(out, "the previous capture");
     const Outcome cut = shell("PATH=" + tools + ":$PATH " + render +
-                          " video --from 30 --to 31 --fps 30 --size 64x36 --fsaa 1 --out " + out);
+                              " video --from 30 --to 31 --fps 30 --size 64x36 --fsaa 1 --out " + out);
     EXPECT_EQ(cut.code, 1) << cut.messages;
     EXPECT_NE(cut.messages.find(out + " was not written"), std::string::npos) << cut.messages;
     EXPECT_EQ(contents(out), "the previous capture");
@@ -257,7 +259,7 @@ TEST(RenderOutput, AnInterruptedCaptureLeavesNothingBehind)
             EXPECT_EQ(packets(out).rfind("video,720\naudio,", 0), 0u);
             continue;
         }
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signalNumber) << "ended as the signal ends a program";
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signalNumber) << "ended as the signal ends programs";
         EXPECT_EQ(contents(out), "the previous capture");
     }
 }
@@ -270,7 +272,7 @@ TEST(RenderOutput, NamesWithColonsOrOfAnyAllowedLengthAreWritten)
     for(const std::string& name : {std::string("x:y/a:b.mp4"), std::string(250, 'v') + ".mp4"})
     {
         const Outcome run = shell("cd " + dir + " && " + render +
-                              " video --from 30 --to 30.5 --fps 10 --size 64x36 --fsaa 1 --out " + name);
+                                  " video --from 30 --to 30.5 --fps 10 --size 64x36 --fsaa 1 --out " + name);
         EXPECT_EQ(run.code, 0) << name << ": " << run.messages;
         EXPECT_EQ(packets(dir + "/" + name).rfind("video,5\naudio,", 0), 0u) << name;
     }
@@ -280,8 +282,8 @@ TEST(RenderOutput, APictureTooLargeForMemoryEndsWithAMessage)
 {
     const std::string out = temporaryPath("huge.png");
     // far too little for 8192x8192 pixels, enough for the program to start
-    const Outcome run = shell("ulimit -v 150000; " + render + " loading --progress 0.5 --size 8192x8192 --fsaa 1 --out " +
-                          out);
+    const Outcome run =
+        shell("ulimit -v 150000; " + render + " loading --progress 0.5 --size 8192x8192 --fsaa 1 --out " + out);
     EXPECT_EQ(run.code, 1) << run.messages;
     EXPECT_NE(run.messages.find("Not enough memory for a 8192x8192 picture"), std::string::npos) << run.messages;
     EXPECT_FALSE(fs::exists(out));
