@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/build.h"
+#include "core/screen.h"
 #include "core/gl.h"
 #include "core/music.h"
 #include "core/settings.h"

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/build.h"
+#include "core/screen.h"
 #include "core/gl.h"
 #include "core/settings.h"
 #include "platform/headless/headless.h"

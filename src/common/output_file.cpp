@@ -24,7 +24,9 @@ void onInterrupt(int signalNumber)
     const pid_t child = pid_t(interruptChild);
     if(child > 0)
     {
-        kill(child, SIGTERM);
+        // Killed, not asked: a child that reads a pipe this process holds open would wait for its end forever
+        // (ffmpeg does), and what it was writing is removed anyway.
+        kill(child, SIGKILL);
         waitpid(child, nullptr, 0);   // it may still be writing a temporary file
     }
     for(auto& temporary : temporaries)
@@ -42,7 +44,13 @@ void installSignalHandling()
     action.sa_handler = onInterrupt;
     sigemptyset(&action.sa_mask);
     for(int signalNumber : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&action.sa_mask, signalNumber);
-    for(int signalNumber : {SIGINT, SIGTERM, SIGHUP}) sigaction(signalNumber, &action, nullptr);
+    // A signal ignored from the start stays ignored (nohup, a background job's SIGINT).
+    for(int signalNumber : {SIGINT, SIGTERM, SIGHUP})
+    {
+        struct sigaction previous;
+        if(sigaction(signalNumber, nullptr, &previous) == 0 && previous.sa_handler != SIG_IGN)
+            sigaction(signalNumber, &action, nullptr);
+    }
     signal(SIGXFSZ, SIG_IGN);
 }
 

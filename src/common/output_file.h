@@ -45,7 +45,8 @@ private:
     bool finished_ = false, committed_ = false;
 };
 
-// Until the program ends, SIGINT, SIGTERM and SIGHUP first end `child` (when it is above 0) and remove every
-// OutputFile's temporary file, then end the program as the signal would have. Installed once on first use,
-// which also ignores SIGXFSZ: a file size limit fails the write (EFBIG) rather than killing the program.
+// Until the program ends, SIGINT, SIGTERM and SIGHUP first kill `child` (when it is above 0) and remove every
+// OutputFile's temporary file, then end the program as the signal would have. Installed once on first use; a
+// signal ignored from the start (nohup) stays ignored, and SIGXFSZ is ignored: a file size limit fails the
+// write (EFBIG) rather than killing the program.
 void endChildOnInterrupt(pid_t child);

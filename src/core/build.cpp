@@ -4,6 +4,7 @@
 #include "core/embedded.h"
 #include "core/gl_objects.h"
 #include "core/music.h"
+#include "core/screen.h"
 #include "core/settings.h"
 
 SceneProgram scenePrograms[sceneCount];

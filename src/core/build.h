@@ -4,7 +4,6 @@
 
 #include "core/gl.h"
 #include "core/scenes.h"
-#include "core/screen.h"   // the loading screen that the build shows, for callers that show it again
 
 struct SceneProgram {
     GLuint program;

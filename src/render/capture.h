@@ -10,8 +10,13 @@ struct VideoRequest {
     std::string out;       // the MP4 file; written under a temporary name and renamed when complete
 };
 
-// Whether ffmpeg can be found on PATH; checked before the long render so that a missing one fails at once.
-bool ffmpegOnPath();
+int videoFrameCount(const VideoRequest& request);
+double videoFrameTime(const VideoRequest& request, int frame);
 
-// Needs the programs built and the music rendered. Returns the process exit code: 0, or 1 with a message.
+// The program of the two a capture runs (ffmpeg, and ffprobe to check its file) that is not on PATH, or "";
+// checked before the long render so that a missing one fails at once.
+std::string missingCaptureTool();
+
+// Needs the programs built, the picture allocated and the music rendered. Returns the process exit code: 0, or
+// 1 with a message; whatever stood at request.out is then left as it was.
 int captureVideo(const VideoRequest& request);

@@ -1,7 +1,7 @@
 // vantrel-render: the demo's own host code run offscreen, for stills, captures and the soundtrack.
 #include <sys/stat.h>
-#include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -9,7 +9,10 @@
 #include <map>
 #include <string>
 
+#include "common/output_file.h"
 #include "core/build.h"
+#include "core/scenes.h"
+#include "core/screen.h"
 #include "core/frame.h"
 #include "core/music.h"
 #include "core/settings.h"
@@ -19,29 +22,55 @@
 
 namespace {
 
-const char usage[] =
-    "usage: vantrel-render loading --progress P [--size WxH] [--fsaa N] --out FILE.png\n"
-    "       vantrel-render frame --time T [--scene N] [--size WxH] [--fsaa N] --out FILE.png\n"
-    "       vantrel-render music [--side S] [--mute] [--from T0] [--to T1] --out FILE.wav\n"
-    "       vantrel-render video [--from T0] [--to T1] [--fps F] [--size WxH] [--fsaa N] [--scene N] [--mute]\n"
-    "                            --out FILE.mp4\n"
-    "       vantrel-render stills [--size WxH] [--fsaa N] --out DIR\n"
-    "  --size WxH   picture size in pixels, 1..8192 each (default 1920x1080)\n"
-    "  --fsaa N     post-pass taps, a perfect square 1..100 (default 25)\n"
-    "  --progress P loading bar, 0..1\n"
-    "  --time T     audio time in seconds, 0..157\n"
-    "  --scene N    0 all scenes (default), 1 Graffiti, 2 Transparent Blocks, 3 Voronoi Canyon, 4 Blood Cells\n"
-    "  --side S     sound render target side: 128, 256, 512 (default) or 1024\n"
-    "  --mute       render the soundtrack as silence\n"
-    "  --from, --to the span of a video in seconds (default 0 to 157), or of a soundtrack (default all of it)\n"
-    "  --fps F      video frames per second (default 60)\n"
-    "stills writes loading.png (the bar half full) and one picture per scene at a moment typical of it:\n"
-    "graffiti.png at 30 s (the solid letters), blocks.png at 60 s, canyon.png at 90 s, cells.png at 110 s.\n";
+// The usage text, with the demo's length and the scene list taken from the core.
+std::string usage()
+{
+    const std::string end = std::to_string(int(demoLength));
+    std::string sceneNames = "0 all scenes (default)";
+    for(int scene = 1; scene <= sceneCount; ++scene)
+        sceneNames += ", " + std::to_string(scene) + " " + sceneDefinition(scene).name;
+    return "usage: vantrel-render loading --progress P [--size WxH] [--fsaa N] --out FILE.png\n"
+           "       vantrel-render frame --time T [--scene N] [--size WxH] [--fsaa N] --out FILE.png\n"
+           "       vantrel-render music [--side S] [--mute] [--from T0] [--to T1] --out FILE.wav\n"
+           "       vantrel-render video [--from T0] [--to T1] [--fps F] [--size WxH] [--fsaa N] [--scene N] [--mute]\n"
+           "                            --out FILE.mp4\n"
+           "       vantrel-render stills [--size WxH] [--fsaa N] --out DIR\n"
+           "  --size WxH   picture size in pixels, 1..8192 each (default 1920x1080)\n"
+           "  --fsaa N     post-pass taps, a perfect square 1..100 (default 25)\n"
+           "  --progress P loading bar, 0..1\n"
+           "  --time T     audio time in seconds, from 0 to before " + end + " (up to " + end +
+           " with --scene 1 to " + std::to_string(sceneCount) + ")\n"
+           "  --scene N    " + sceneNames + "\n"
+           "  --side S     sound render target side: 128, 256, 512 (default) or 1024\n"
+           "  --mute       render the soundtrack as silence\n"
+           "  --from, --to the span of a video in seconds (default 0 to " + end +
+           "), or of a soundtrack (default all of it)\n"
+           "  --fps F      video frames per second, 1 to 240 (default 60)\n"
+           "  --out        a regular file, or a name not yet taken; for stills a directory (made when missing). A device,\n"
+           "               a directory or a pipe is refused. A file is written under a temporary name beside it and\n"
+           "               takes its name only when complete: after a failure or an interrupt the old file is untouched.\n"
+           "stills writes loading.png (the bar half full) and one picture per scene at a moment typical of it:\n"
+           "graffiti.png at 30 s (the solid letters), blocks.png at 60 s, canyon.png at 90 s, cells.png at 110 s.\n"
+           "Exit codes: 0 done; 2 a bad argument or input, found before any work; 1 a failure while working.\n";
+}
+
+[[noreturn]] void exitWith(int code, const std::string& message)
+{
+    std::fprintf(stderr, "vantrel-render: %s\n", message.c_str());
+    std::exit(code);
+}
 
 [[noreturn]] void badArguments(const std::string& message)
 {
-    std::fprintf(stderr, "vantrel-render: %s (see vantrel-render --help)\n", message.c_str());
-    std::exit(2);
+    exitWith(2, message + " (see vantrel-render --help)");
+}
+
+// Seconds as a user would type them back, rounded down to milliseconds so that the value printed is accepted.
+std::string secondsText(double seconds)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", std::floor(seconds * 1000 + 1e-6) / 1000);
+    return text;
 }
 
 bool parseNumber(const std::string& text, double& value)
@@ -59,15 +88,10 @@ bool parseWhole(const std::string& text, int& value)
     return text.find_first_not_of("0123456789") == std::string::npos;
 }
 
-// The output must be creatable: an existing, writable directory and not a directory itself.
 void checkOutputPath(const std::string& path)
 {
-    struct stat info;
-    if(stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) badArguments("output " + path + " is a directory");
-    const size_t slash = path.rfind('/');
-    const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-    if(stat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || access(dir.c_str(), W_OK) != 0)
-        badArguments("cannot write " + path + ": " + dir + " is not a writable directory");
+    const std::string problem = outputPathProblem(path);
+    if(!problem.empty()) exitWith(2, problem);
 }
 
 struct Options {
@@ -89,7 +113,7 @@ Options parseOptions(int argc, char** argv)
     };
     if(argc >= 2 && (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")))
     {
-        std::fputs(usage, stdout);
+        std::fputs(usage().c_str(), stdout);
         std::exit(0);
     }
     if(argc < 2) badArguments("no command given");
@@ -102,7 +126,8 @@ Options parseOptions(int argc, char** argv)
         const std::string name = argv[i];
         if(!known.count(name)) badArguments("unknown option " + name + " for " + options.command);
         if(options.has(name.c_str())) badArguments("option " + name + " given twice");
-        if(known.at(name) && i + 1 >= argc) badArguments("option " + name + " needs a value");
+        if(known.at(name) && (i + 1 >= argc || known.count(argv[i + 1])))
+            badArguments("option " + name + " needs a value");
         options.values[name] = known.at(name) ? argv[++i] : "";
     }
     if(!options.has("--out")) badArguments("--out is required");
@@ -132,14 +157,19 @@ void applySizeAndFsaa(const Options& options)
     }
 }
 
+// The picture buffer and the GL context at the chosen size, then every program.
+void startRendering()
+{
+    allocatePicture(settings.width, settings.height);
+    startHeadlessContext(settings.width, settings.height);
+    buildEverything();
+}
+
 void savePicture(const std::string& path)
 {
-    if(!writePng(path, settings.width, settings.height, readPicture(settings.width, settings.height)))
-    {
-        std::fprintf(stderr, "vantrel-render: cannot write %s\n", path.c_str());
-        std::remove(path.c_str());
-        std::exit(2);
-    }
+    readPicture();
+    const std::string problem = writePng(path);
+    if(!problem.empty()) exitWith(1, problem);
 }
 
 int renderLoading(const Options& options)
@@ -150,8 +180,7 @@ int renderLoading(const Options& options)
         badArguments("--progress must be a number from 0 to 1");
     applySizeAndFsaa(options);
     checkOutputPath(options.values.at("--out"));
-    startHeadlessContext(settings.width, settings.height);
-    buildEverything();
+    startRendering();
     settings.loadingProgress = float(progress);
     showLoadingScreen();
     savePicture(options.values.at("--out"));
@@ -161,14 +190,22 @@ int renderLoading(const Options& options)
 void applyScene(const Options& options)
 {
     int scene = 0;
-    if(options.has("--scene") && (!parseWhole(options.values.at("--scene"), scene) || scene < 0 || scene > 4))
-        badArguments("--scene must be 0 (all scenes) or 1 to 4");
+    if(options.has("--scene") &&
+       (!parseWhole(options.values.at("--scene"), scene) || scene < 0 || scene > sceneCount))
+        badArguments("--scene must be 0 (all scenes) or 1 to " + std::to_string(sceneCount));
     chooseFromList(sceneList, scene);
 }
 
-bool lastsPastTheDemo(double time)
+bool liesPastTheDemo(double time)
 {
     return timelineAt(time, settings.sceneSelected, settings.sceneIndex, settings.demoEnd).scene == demoOver;
+}
+
+// What the timeline accepts, which with a single scene includes the end itself.
+std::string demoTimes()
+{
+    return std::string("from 0 to ") + (settings.sceneSelected ? "" : "before ") + secondsText(settings.demoEnd) +
+           " seconds";
 }
 
 int renderFrame(const Options& options)
@@ -177,46 +214,43 @@ int renderFrame(const Options& options)
     if(!options.has("--time") || !parseNumber(options.values.at("--time"), time) || time < 0)
         badArguments("--time must be a number of seconds from 0");
     applyScene(options);
-    if(lastsPastTheDemo(time))
-        badArguments("--time " + options.values.at("--time") + " lies past the end of the demo");
+    if(liesPastTheDemo(time))
+        badArguments("--time must be " + demoTimes() + " (the end of the demo), not " + options.values.at("--time"));
     applySizeAndFsaa(options);
     checkOutputPath(options.values.at("--out"));
-    startHeadlessContext(settings.width, settings.height);
-    buildEverything();
+    startRendering();
     audioTime = time;
     drawFrame();
     savePicture(options.values.at("--out"));
     return 0;
 }
 
-bool writeWav(const std::string& path, const uint16_t* words, uint32_t frames)
+// 16-bit stereo PCM; returns "" or why the file could not be written.
+std::string writeWav(const std::string& path, const uint16_t* words, uint32_t frames)
 {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if(!file) return false;
-    const uint32_t dataBytes = frames * 4, sampleRate = uint32_t(settings.sampleRate), byteRate = sampleRate * 4;
-    auto put32 = [&](uint32_t v) {
-        const uint8_t b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
-        std::fwrite(b, 1, 4, file);
+    const uint32_t dataBytes = frames * 4, sampleRate = uint32_t(settings.sampleRate);
+    uint8_t header[44], *at = header;
+    const auto tag = [&](const char* text) { std::memcpy(at, text, 4), at += 4; };
+    const auto put = [&](uint32_t value, int bytes) {
+        for(int i = 0; i < bytes; ++i) *at++ = uint8_t(value >> (8 * i));
     };
-    auto put16 = [&](uint16_t v) {
-        const uint8_t b[2] = {uint8_t(v), uint8_t(v >> 8)};
-        std::fwrite(b, 1, 2, file);
-    };
-    std::fwrite("RIFF", 1, 4, file);
-    put32(36 + dataBytes);
-    std::fwrite("WAVEfmt ", 1, 8, file);
-    put32(16);
-    put16(1);          // PCM
-    put16(2);          // channels
-    put32(sampleRate);
-    put32(byteRate);
-    put16(4);          // bytes per frame
-    put16(16);         // bits per sample
-    std::fwrite("data", 1, 4, file);
-    put32(dataBytes);
-    std::fwrite(words, 4, frames, file);   // the buffer already holds little-endian words
-    const bool written = !std::ferror(file);
-    return std::fclose(file) == 0 && written;
+    tag("RIFF");
+    put(36 + dataBytes, 4);
+    tag("WAVE");
+    tag("fmt ");
+    put(16, 4);
+    put(1, 2);                  // PCM
+    put(2, 2);                  // channels
+    put(sampleRate, 4);
+    put(sampleRate * 4, 4);     // bytes per second
+    put(4, 2);                  // bytes per frame
+    put(16, 2);                 // bits per sample
+    tag("data");
+    put(dataBytes, 4);
+    OutputFile file(path);
+    // the buffer already holds little-endian words
+    if(!file.write(header, sizeof header) || !file.write(words, dataBytes) || !file.commit()) return file.error();
+    return "";
 }
 
 Progress* musicProgress;
@@ -252,7 +286,7 @@ void parseSpan(const Options& options, double& from, double& to, double limit)
     if(options.has("--to") && !parseNumber(options.values.at("--to"), to))
         badArguments("--to must be a number of seconds");
     if(to > limit || to <= from)
-        badArguments("the span must lie within 0 to " + std::to_string(int(limit)) + " seconds, --from before --to");
+        badArguments("the span must lie within 0 to " + secondsText(limit) + " seconds, --from before --to");
 }
 
 int renderMusicFile(const Options& options)
@@ -260,10 +294,9 @@ int renderMusicFile(const Options& options)
     int side = 512;
     if(options.has("--side"))
     {
-        if(!parseWhole(options.values.at("--side"), side) ||
-           (side != 128 && side != 256 && side != 512 && side != 1024))
-            badArguments("--side must be 128, 256, 512 or 1024");
-        chooseFromList(soundBufferList, side == 128 ? 0 : side == 256 ? 1 : side == 512 ? 2 : 3);
+        const int selection = parseWhole(options.values.at("--side"), side) ? soundBufferSelection(side) : noSelection;
+        if(selection == noSelection) badArguments("--side must be 128, 256, 512 or 1024");
+        chooseFromList(soundBufferList, selection);
     }
     if(options.has("--mute")) toggleMute();
     // the whole rendered buffer by default, which reaches past the song's end by up to one block
@@ -275,12 +308,8 @@ int renderMusicFile(const Options& options)
     startHeadlessContext(settings.width, settings.height);
     buildEverything();
     const FrameSpan span = renderMusicWithProgress(from, to);
-    if(!writeWav(out, sampleBuffer + size_t(span.first) * 2, uint32_t(span.end - span.first)))
-    {
-        std::fprintf(stderr, "vantrel-render: cannot write %s\n", out.c_str());
-        std::remove(out.c_str());
-        return 1;
-    }
+    const std::string problem = writeWav(out, sampleBuffer + size_t(span.first) * 2, uint32_t(span.end - span.first));
+    if(!problem.empty()) exitWith(1, problem);
     return 0;
 }
 
@@ -288,22 +317,22 @@ int renderVideo(const Options& options)
 {
     VideoRequest request = {0.0, settings.demoEnd, 60.0, options.values.at("--out")};
     parseSpan(options, request.from, request.to, settings.demoEnd);
-    if(options.has("--fps") && (!parseNumber(options.values.at("--fps"), request.fps) || request.fps <= 0 ||
+    if(options.has("--fps") && (!parseNumber(options.values.at("--fps"), request.fps) || request.fps < 1 ||
                                 request.fps > 240))
-        badArguments("--fps must be a number above 0 and at most 240");
+        badArguments("--fps must be a number from 1 to 240");
     applyScene(options);
+    const int frames = videoFrameCount(request);
+    if(frames < 1) badArguments("the span is too short for one frame");
+    if(liesPastTheDemo(videoFrameTime(request, frames - 1)))
+        badArguments("the last frame lies past the end of the demo: frames must be " + demoTimes());
     if(options.has("--mute")) toggleMute();
     applySizeAndFsaa(options);
     if(settings.width % 2 || settings.height % 2) badArguments("a video needs an even width and height");
     checkOutputPath(request.out);
-    if(!ffmpegOnPath())
-    {
-        std::fprintf(stderr, "vantrel-render: ffmpeg is not on PATH; install it (apt-get install ffmpeg) to capture "
-                             "video\n");
-        return 1;
-    }
-    startHeadlessContext(settings.width, settings.height);
-    buildEverything();
+    const std::string missing = missingCaptureTool();
+    if(!missing.empty())
+        exitWith(1, missing + " is not on PATH; install ffmpeg (apt-get install ffmpeg) to capture video");
+    startRendering();
     renderMusicWithProgress(request.from, request.to);   // a video needs only its own span of the soundtrack
     return captureVideo(request);
 }
@@ -313,13 +342,14 @@ int renderStills(const Options& options)
     applySizeAndFsaa(options);
     const std::string dir = options.values.at("--out");
     struct stat info;
-    if(stat(dir.c_str(), &info) != 0) mkdir(dir.c_str(), 0777);
-    if(stat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || access(dir.c_str(), W_OK) != 0)
-        badArguments("--out must be a writable directory: " + dir);
-    startHeadlessContext(settings.width, settings.height);
-    buildEverything();
+    if(stat(dir.c_str(), &info) != 0 && mkdir(dir.c_str(), 0777) != 0)
+        exitWith(2, "cannot make the directory " + dir + ": " + std::strerror(errno));
+    if(stat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) exitWith(2, "--out " + dir + " is not a directory");
     const struct { const char* name; double time; } stills[] = {
         {"graffiti.png", 30.0}, {"blocks.png", 60.0}, {"canyon.png", 90.0}, {"cells.png", 110.0}};
+    checkOutputPath(dir + "/loading.png");
+    for(const auto& still : stills) checkOutputPath(dir + "/" + still.name);
+    startRendering();
     Progress progress("stills", 5);
     settings.loadingProgress = 0.5f;
     showLoadingScreen();

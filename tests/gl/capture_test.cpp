@@ -68,7 +68,8 @@ TEST_F(Capture, HasOneVideoAndOneAudioStreamOfTheRightLength)
     const size_t at = streams.find("duration=");
     ASSERT_NE(at, std::string::npos);
     EXPECT_NEAR(std::stod(streams.substr(at + 9)), 2.0, 0.05);
-    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(video).parent_path() / ".capture.mp4.partial.mp4"));
+    for(const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(video).parent_path()))
+        EXPECT_NE(entry.path().filename().string()[0], '.') << "a temporary file is left: " << entry.path();
 }
 
 TEST_F(Capture, FirstAndLastFramesAreThePlayersFrames)

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "core/build.h"
+#include "core/screen.h"
 #include "core/gl.h"
 #include "platform/headless/headless.h"
 

@@ -8,9 +8,27 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/output_file.h"
 #include "core/gl.h"
 #include "core/platform.h"
 
+namespace {
+
+void fail(const char* message);
+
+// stb's compressor cannot recover from a failed allocation, so one ends the program with a clear message.
+void* pngAllocate(void* previous, size_t bytes)
+{
+    void* block = std::realloc(previous, bytes);
+    if(!block) fail("Not enough memory to compress the picture as PNG.");
+    return block;
+}
+
+} // namespace
+
+#define STBIW_MALLOC(bytes) pngAllocate(nullptr, bytes)
+#define STBIW_REALLOC(block, bytes) pngAllocate(block, bytes)
+#define STBIW_FREE(block) std::free(block)
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -66,6 +84,12 @@ const Platform headlessPlatform = {
     .quit = quit,
 };
 
+constexpr GLenum glRgb = 0x1907;   // GL_RGB, which the core's GL subset has no use for
+
+// The picture buffer: width x height RGB pixels and one more row to turn the picture over in.
+uint8_t* picture;
+int pictureWidth, pictureHeight;
+
 } // namespace
 
 std::string startHeadless(int width, int height)
@@ -108,20 +132,52 @@ void startHeadlessContext(int width, int height)
     fetchGlEntryPoints();
 }
 
-std::vector<uint8_t> readPicture(int width, int height)
+void allocatePicture(int width, int height)
 {
-    std::vector<uint8_t> rgba(size_t(width) * height * 4), rgb(size_t(width) * height * 3);
-    gl.bindFramebuffer(GL_FRAMEBUFFER, 0);
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    // GL delivers the bottom row first; picture files start at the top.
-    for(int y = 0; y < height; ++y)
-        for(int x = 0; x < width; ++x)
-            std::memcpy(&rgb[(size_t(height - 1 - y) * width + x) * 3], &rgba[(size_t(y) * width + x) * 4], 3);
-    return rgb;
+    const size_t bytes = size_t(width) * 3 * (size_t(height) + 1);
+    picture = static_cast<uint8_t*>(std::malloc(bytes));
+    if(!picture)
+    {
+        char message[128];
+        std::snprintf(message, sizeof message, "Not enough memory for a %dx%d picture: %zu bytes are needed.", width,
+                      height, bytes);
+        fail(message);
+    }
+    pictureWidth = width;
+    pictureHeight = height;
 }
 
-bool writePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb)
+const uint8_t* readPicture()
 {
-    return stbi_write_png(path.c_str(), width, height, 3, rgb.data(), width * 3) != 0;
+    const size_t rowBytes = size_t(pictureWidth) * 3;
+    gl.bindFramebuffer(GL_FRAMEBUFFER, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, pictureWidth, pictureHeight, glRgb, GL_UNSIGNED_BYTE, picture);
+    // GL delivers the bottom row first; picture files start at the top.
+    uint8_t* const spare = picture + rowBytes * pictureHeight;
+    for(int top = 0, bottom = pictureHeight - 1; top < bottom; ++top, --bottom)
+    {
+        std::memcpy(spare, picture + rowBytes * top, rowBytes);
+        std::memcpy(picture + rowBytes * top, picture + rowBytes * bottom, rowBytes);
+        std::memcpy(picture + rowBytes * bottom, spare, rowBytes);
+    }
+    return picture;
+}
+
+std::string writePng(const std::string& path)
+{
+    // stb compresses the whole picture in memory and hands it over in one piece; the file is made only then, so
+    // that running out of memory while compressing leaves nothing behind.
+    struct Written {
+        const std::string& path;
+        std::string error;
+    } written = {path, ""};
+    const auto writeFile = [](void* context, void* data, int bytes) {
+        Written& target = *static_cast<Written*>(context);
+        OutputFile file(target.path);
+        if(!file.write(data, size_t(bytes)) || !file.commit()) target.error = file.error();
+    };
+    if(!stbi_write_png_to_func(writeFile, &written, pictureWidth, pictureHeight, 3, picture, pictureWidth * 3))
+        return "cannot write " + path + ": the picture could not be compressed";
+    return written.error;
 }

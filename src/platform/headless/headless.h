@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 // Creates and makes current a legacy (compatibility) OpenGL context with a width x height pbuffer as its
 // default framebuffer, and installs the headless platform table. Returns an empty string, or what failed.
@@ -12,8 +11,13 @@ std::string startHeadless(int width, int height);
 // startHeadless, then the entry points; a failure ends the program with a message and exit code 1.
 void startHeadlessContext(int width, int height);
 
-// The default framebuffer's lower-left width x height pixels as RGB, top row first.
-std::vector<uint8_t> readPicture(int width, int height);
+// Makes the one buffer that readPicture fills, for width x height pixels. Made before the long work, so that a
+// size too large for memory fails at once; a failure ends the program with "Not enough memory" and exit code 1.
+void allocatePicture(int width, int height);
+// Reads the default framebuffer's lower-left pixels, at the size allocatePicture was given, as 8-bit RGB, top
+// row first, into that buffer and returns it.
+const uint8_t* readPicture();
 
-// Writes 8-bit RGB pixels, top row first, as a PNG file; false when the file cannot be written.
-bool writePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb);
+// Writes the picture readPicture returned as a PNG file, whole or not at all. Returns "", or why it could not
+// ("cannot write PATH: REASON"); whatever stood at `path` is then left as it was.
+std::string writePng(const std::string& path);
