@@ -267,13 +267,19 @@ private:
         return stored(r.value(), out, what, t);
     }
 
+    // The next token as a time in beats, kept as written (`t`) and exact (`r`).
+    bool time(std::string& t, Rational& r, const std::string& what)
+    {
+        if(!next(t, what)) return false;
+        if(!parseTime(t, r)) return fail(what + " must be a time in beats, found '" + t + "'");
+        return true;
+    }
+
     bool duration(double& out, const std::string& what)
     {
         std::string t;
         Rational r;
-        if(!next(t, what)) return false;
-        if(!parseTime(t, r)) return fail(what + " must be a time in beats, found '" + t + "'");
-        return stored(r.value(), out, what, t);
+        return time(t, r, what) && stored(r.value(), out, what, t);
     }
 
     // A module or note time: on the 1/64-beat grid and stored exactly, so that no rounding moves it.
@@ -281,8 +287,7 @@ private:
     {
         std::string t;
         Rational r;
-        if(!next(t, what)) return false;
-        if(!parseTime(t, r)) return fail(what + " must be a time in beats, found '" + t + "'");
+        if(!time(t, r, what)) return false;
         if(!r.onGrid()) return fail(what + " " + t + " is off the 1/64-beat grid");
         if(!stored(r.value(), out, what, t)) return false;
         if(out != r.value())
