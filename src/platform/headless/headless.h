@@ -1,5 +1,14 @@
-// The headless backend: an OpenGL context on Mesa through EGL without a display, a pbuffer of the demo's size
-// standing in for the window, no audio device (the renderer picks each frame's time), and picture files.
+// The headless backend (vantrel-render, the GL tests and the benchmarks).
+// Implemented services of the Platform table:
+//  - settings: none here; the renderer's command line sets the settings record.
+//  - window: none; an EGL pbuffer of the picture's size is the default framebuffer.
+//  - GL context: EGL on Mesa's surfaceless platform, compatibility profile, entry points through
+//    eglGetProcAddress.
+//  - present: glFinish.
+//  - audio clock: none; the position is 0 and the renderer sets the song time of each frame it draws.
+//  - input: none.
+//  - failure messages: one line on stderr, exit 1.
+// Beside the table: the picture read back as RGB and written as a PNG file.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,13 @@
-// The pieces of the Linux backend: GTK settings window, SDL2 demo window with its OpenGL context, SDL2 audio.
+// The pieces of the Linux backend (the program `vantrel`).
+// Implemented services of the Platform table:
+//  - settings: a GTK 3 window with the core's labels and lists; every choice goes to the core's handlers.
+//  - window: an SDL2 borderless window over the primary display (SDL's display 0).
+//  - GL context: SDL2 compatibility-profile context, entry points through SDL_GL_GetProcAddress.
+//  - present: SDL_GL_SwapWindow, then every waiting SDL event.
+//  - audio clock: SDL2 audio, the buffer handed over period by period in the callback, the position smoothed
+//    by PlaybackClock; without a device one warning line and the same clock running on its own.
+//  - input: Escape, the right button and closing quit (exit 0); Space pauses and resumes.
+//  - failure messages: one line on stderr and a GTK dialog, exit 1; a display that goes away: one line, exit 1.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,15 @@
-// The pieces of the Windows backend: settings window, demo window with its WGL context, and wave-out.
+// The pieces of the Windows backend (the program `vantrel.exe`).
+// Implemented services of the Platform table:
+//  - settings: a Win32 window with combo boxes, a check box and "Party!"; every choice goes to the core's
+//    handlers.
+//  - window: a borderless popup over the primary monitor.
+//  - GL context: a legacy WGL context on a double-buffered pixel format, entry points through
+//    wglGetProcAddress.
+//  - present: SwapBuffers, then PeekMessage until the queue is empty.
+//  - audio clock: wave-out, the whole buffer in one write, the position asked for in samples; without a device
+//    (or when it stops answering) a warning and PlaybackClock on the performance counter.
+//  - input: Escape, the right button and closing quit (exit 0); Space pauses and restarts the device.
+//  - failure messages: a message box (and stderr), exit 1.
 #pragma once
 
 #include <windows.h>
