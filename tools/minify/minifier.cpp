@@ -218,10 +218,20 @@ struct Function {
     std::vector<int> locals;
 };
 
+// A declaration at global scope: tokens begin to end - 1 of its unit.
+struct Declaration {
+    enum Kind { definition, prototype, constant, variable } kind = variable;
+    size_t unit = 0, begin = 0, end = 0;
+    std::vector<int> symbols;      // the names it declares
+    std::set<int> references;      // the globals it names
+    bool live = false;
+};
+
 struct Program {
     std::vector<Symbol> symbols;
     std::map<std::string, int> globals;   // by name, shared by every unit
     std::vector<Function> functions;
+    std::vector<Declaration> declarations;
     std::set<std::string> externals;      // names used and never declared: built-ins
     std::set<std::string> fields;         // words after a '.': swizzles, which no macro may be named as
 };
@@ -229,7 +239,10 @@ struct Program {
 // One unit's pass over its tokens: every declaration and the symbol of every word that names one.
 class UnitParser {
 public:
-    UnitParser(std::vector<Token>& tokens, Program& program) : tokens(tokens), program(program) {}
+    UnitParser(std::vector<Token>& tokens, Program& program, size_t unit)
+        : tokens(tokens), program(program), unit(unit)
+    {
+    }
 
     void parse()
     {
@@ -243,7 +256,9 @@ public:
 private:
     std::vector<Token>& tokens;
     Program& program;
+    size_t unit;
     size_t i = 0;
+    int declaration = -1;                               // the global declaration being read
     std::set<std::string> declaredHere;                 // the unit's globals so far
     std::vector<std::map<std::string, int>> scopes;     // the locals seen at this point, innermost last
     int function = -1;
@@ -300,6 +315,7 @@ private:
         symbol.kept = symbol.kept || kept || token.text == "main" || token.text.rfind("gl_", 0) == 0 ||
                       builtinFunctions.count(token.text);
         declaredHere.insert(token.text);
+        if(declaration >= 0) program.declarations[declaration].symbols.push_back(id);
         use(token, id);
         return id;
     }
@@ -313,10 +329,12 @@ private:
     void use(Token& token, int id)
     {
         token.symbol = id;
-        ++program.symbols[id].uses;
-        if(function < 0 || !program.symbols[id].global) return;
-        program.functions[function].globalsUsed.insert(id);
-        for(int global : program.symbols[id].macroGlobals) program.functions[function].globalsUsed.insert(global);
+        const Symbol& symbol = program.symbols[id];
+        if(!symbol.global) return;
+        std::set<int> globals = symbol.macroGlobals;
+        globals.insert(id);
+        if(declaration >= 0) program.declarations[declaration].references.insert(globals.begin(), globals.end());
+        if(function >= 0) program.functions[function].globalsUsed.insert(globals.begin(), globals.end());
     }
     // A word in an expression: a local in scope, else a global of this unit, else a built-in.
     void resolve(Token& token)
@@ -438,15 +456,22 @@ private:
             ++i;
             return;
         }
+        declaration = int(program.declarations.size());
+        program.declarations.emplace_back();
+        program.declarations[declaration].unit = unit;
+        program.declarations[declaration].begin = i;
+        const bool constant = at("const");
         const bool interface = qualifiers();
         type();
         Token& name = expectName();
-        if(at("("))
+        if(at("(")) functionDeclaration(name);
+        else
         {
-            functionDeclaration(name);
-            return;
+            program.declarations[declaration].kind = constant ? Declaration::constant : Declaration::variable;
+            declarators(name, true, interface);
         }
-        declarators(name, true, interface);
+        program.declarations[declaration].end = i;
+        declaration = -1;
     }
 
     // After the first name: sizes, initialisers, further names, up to the semicolon. A name is seen from the
@@ -500,15 +525,13 @@ private:
         if(at(";"))
         {
             // A prototype needs no parameter names.
-            for(Token* parameter : parameterNames)
-            {
-                parameter->dropped = true;
-                --program.symbols[parameter->symbol].uses;
-            }
+            for(Token* parameter : parameterNames) parameter->dropped = true;
+            program.declarations[declaration].kind = Declaration::prototype;
             ++i;
         }
         else
         {
+            program.declarations[declaration].kind = Declaration::definition;
             expect("{");
             while(!at("}")) statement();
             ++i;
@@ -634,6 +657,65 @@ private:
     }
 };
 
+// ---- declarations nothing needs ----
+
+// Leaves out every global declaration that no program can reach: a function that nothing live calls, a
+// variable that nothing live reads or writes. Kept names, main and whatever macros name are live from the start.
+// Constants and prototypes belong to their unit and serve only it; functions and variables are one object for
+// every unit a program links.
+void dropUnreachable(Program& program, std::vector<std::vector<Token>>& tokens)
+{
+    std::set<int> referencedAnywhere;
+    std::vector<std::set<int>> referencedInUnit(tokens.size());
+    for(size_t u = 0; u < tokens.size(); ++u)
+        for(const Token& token : tokens[u])
+            if(token.kind == Kind::directive)
+                for(const Token& part : token.parts)
+                    if(part.symbol >= 0)
+                    {
+                        const std::set<int>& named = program.symbols[part.symbol].macroGlobals;
+                        referencedAnywhere.insert(named.begin(), named.end());
+                        referencedInUnit[u].insert(named.begin(), named.end());
+                    }
+    auto makeLive = [&](Declaration& declaration) {
+        declaration.live = true;
+        referencedAnywhere.insert(declaration.references.begin(), declaration.references.end());
+        referencedInUnit[declaration.unit].insert(declaration.references.begin(), declaration.references.end());
+    };
+    for(bool changed = true; changed;)
+    {
+        changed = false;
+        for(Declaration& declaration : program.declarations)
+        {
+            if(declaration.live) continue;
+            const bool unitOnly = declaration.kind == Declaration::constant ||
+                                  declaration.kind == Declaration::prototype;
+            const std::set<int>& referenced = unitOnly ? referencedInUnit[declaration.unit] : referencedAnywhere;
+            bool needed = false;
+            for(int id : declaration.symbols) needed = needed || program.symbols[id].kept || referenced.count(id);
+            if(!needed) continue;
+            makeLive(declaration);
+            changed = true;
+        }
+        // A shader must declare something: a unit with nothing reachable keeps its shortest declaration.
+        std::vector<Declaration*> shortest(tokens.size(), nullptr), live(tokens.size(), nullptr);
+        for(Declaration& declaration : program.declarations)
+        {
+            Declaration*& kept = declaration.live ? live[declaration.unit] : shortest[declaration.unit];
+            if(!kept || declaration.end - declaration.begin < kept->end - kept->begin) kept = &declaration;
+        }
+        for(size_t u = 0; u < tokens.size(); ++u)
+            if(!live[u] && shortest[u])
+            {
+                makeLive(*shortest[u]);
+                changed = true;
+            }
+    }
+    for(const Declaration& declaration : program.declarations)
+        if(!declaration.live)
+            for(size_t t = declaration.begin; t < declaration.end; ++t) tokens[declaration.unit][t].dropped = true;
+}
+
 // ---- naming ----
 
 // 1 and 2 character names, in the order they are handed out.
@@ -658,8 +740,17 @@ bool byUses(const Symbol& a, const Symbol& b)
     return a.uses != b.uses ? a.uses > b.uses : a.order < b.order;
 }
 
-void nameSymbols(Program& program)
+void nameSymbols(Program& program, const std::vector<std::vector<Token>>& tokens)
 {
+    // The names written most get the shortest names.
+    for(const std::vector<Token>& unit : tokens)
+        for(const Token& token : unit)
+        {
+            if(token.dropped) continue;
+            if(token.symbol >= 0) ++program.symbols[token.symbol].uses;
+            for(const Token& part : token.parts)
+                if(part.symbol >= 0) ++program.symbols[part.symbol].uses;
+        }
     std::set<std::string> reserved(program.externals);
     for(const auto* words : {&typeWords, &qualifierWords, &otherKeywords, &builtinFunctions})
         reserved.insert(words->begin(), words->end());
@@ -833,7 +924,7 @@ bool minifyShaders(std::vector<ShaderUnit>& units, MinifyProblem& problem)
         try
         {
             tokens[u] = lex(units[u].text, 1, false);
-            UnitParser(tokens[u], program).parse();
+            UnitParser(tokens[u], program, u).parse();
         }
         catch(const Failure& failure)
         {
@@ -841,7 +932,8 @@ bool minifyShaders(std::vector<ShaderUnit>& units, MinifyProblem& problem)
             return false;
         }
     }
-    nameSymbols(program);
+    dropUnreachable(program, tokens);
+    nameSymbols(program, tokens);
     for(size_t u = 0; u < units.size(); ++u) units[u].text = write(tokens[u], program);
     return true;
 }

@@ -19,11 +19,19 @@ void* memcpy(void* destination, const void* source, size_t bytes)
     return destination;
 }
 
+// The constructors of objects initialised at run time, between the linker's -1 and 0 (settings_window.cpp's
+// control table reads the core's lists so).
+extern void (*__CTOR_LIST__[])();
+
 [[noreturn]] void __stdcall partyEntry()
 {
     // MinGW's start-up runs fninit: the x87 unit then rounds to a 64-bit mantissa, where Windows starts a
     // process at 53 bits. The host's float and double results equal the ordinary build's only so.
     asm volatile("fninit");
+    // Then the constructors, the last first as MinGW's start-up runs them.
+    int constructors = 0;
+    while(__CTOR_LIST__[constructors + 1]) ++constructors;
+    for(; constructors > 0; --constructors) __CTOR_LIST__[constructors]();
     ExitProcess(UINT(WinMain(GetModuleHandleA(nullptr), nullptr, nullptr, SW_SHOWDEFAULT)));
 }
 
