@@ -130,7 +130,8 @@ TEST(MinifyShaders, NumericMacrosAreWrittenInPlaceAndOtherMacrosKeepANameOfTheir
         "    gl_FragColor = vec4(v.a, v.x, 0.0, 1.0);\n"   // no swizzle and no local may be named like the macro
         "}\n",
     });
-    EXPECT_EQ(out[0], "#version 130\n#define b (.5)\nvoid main(){vec4 a=vec4(float(4)*b);gl_FragColor=vec4(a.a,a.x,0.,1.);}");
+    EXPECT_EQ(out[0],
+              "#version 130\n#define b (.5)\nvoid main(){vec4 a=vec4(float(4)*b);gl_FragColor=vec4(a.a,a.x,0.,1.);}");
 }
 
 TEST(MinifyShaders, LeavesOutWhatNoProgramReaches)

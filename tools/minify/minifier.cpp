@@ -205,7 +205,6 @@ struct Symbol {
     std::string name, newName;
     bool global = false;
     bool kept = false;                 // keeps its name
-    int function = -1;                 // a local's function, over every unit
     int uses = 0;
     int order = 0;                     // declaration order, for a stable naming
     bool macro = false;
@@ -286,7 +285,8 @@ private:
     }
     void expect(const char* text)
     {
-        if(!at(text)) throw Failure{current().line, std::string("expected '") + text + "', found '" + current().text + "'"};
+        if(!at(text))
+            throw Failure{current().line, std::string("expected '") + text + "', found '" + current().text + "'"};
         ++i;
     }
     Token& expectName()
@@ -302,7 +302,6 @@ private:
         symbol.name = name;
         symbol.global = global;
         symbol.order = int(program.symbols.size());
-        symbol.function = global ? -1 : function;
         program.symbols.push_back(symbol);
         return int(program.symbols.size()) - 1;
     }
@@ -770,7 +769,8 @@ void nameSymbols(Program& program, const std::vector<std::vector<Token>>& tokens
     }
     const std::vector<std::string> candidates = candidateNames();
     auto assign = [&](std::vector<int>& ids, const std::set<std::string>& taken) {
-        std::sort(ids.begin(), ids.end(), [&](int a, int b) { return byUses(program.symbols[a], program.symbols[b]); });
+        std::sort(ids.begin(), ids.end(),
+                  [&](int a, int b) { return byUses(program.symbols[a], program.symbols[b]); });
         size_t next = 0;
         for(int id : ids)
         {

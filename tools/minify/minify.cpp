@@ -59,7 +59,8 @@ int main(int argc, char** argv)
     std::vector<std::unique_ptr<OutputFile>> files;
     for(const ShaderUnit& unit : units)
     {
-        files.push_back(std::make_unique<OutputFile>(outDir + "/" + std::filesystem::path(unit.name).filename().string()));
+        const std::string name = std::filesystem::path(unit.name).filename().string();
+        files.push_back(std::make_unique<OutputFile>(outDir + "/" + name));
         if(!files.back()->write(unit.text.data(), unit.text.size()) || !files.back()->finish())
         {
             std::fprintf(stderr, "vantrel-minify: %s\n", files.back()->error().c_str());
