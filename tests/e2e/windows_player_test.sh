@@ -15,6 +15,12 @@ startWine
 "$render" loading --progress 0 --size 1920x1080 --fsaa 25 --out "$work/loading-1920-25.png"
 
 probeSettings() { wine "$windowsProbe" settings 2>/dev/null | tr -d '\r'; }
+# The message box of a failure, which has the settings window's title: the first such window once the settings
+# window has gone; sets box.
+waitForMessageBox() {
+  waitUntil 60 "the settings window to go" bash -c "! xwininfo -id $settingsWindow 2>/dev/null | grep -q IsViewable"
+  box=$(windowNamed '^Vantrel/Korvex$' 60)
+}
 
 log "settings window"
 startPlayer windows
@@ -87,7 +93,7 @@ expectExit 10 0 "Alt+F4 during loading"
 log "a driver without OpenGL 3.0"
 startPlayer windows MESA_GL_VERSION_OVERRIDE=2.1
 settingsClick party
-box=$(windowNamed '^Vantrel/Korvex$' 60)
+waitForMessageBox
 screenshot "$work/no-gl3.png"
 read -r bx by bw bh < <(windowGeometry "$box")
 keysAt $((bx + bw / 2)) $((by + bh / 2)) Return
@@ -104,7 +110,7 @@ printf '#version 130\nvoid main() { gl_FragColor = undefinedColour; }\n' \
   >"$work/shaders/FS_$(sha1sum <"$source" | cut -c1-40).glsl"
 startPlayer windows MESA_SHADER_READ_PATH="$work/shaders"
 settingsClick party
-box=$(windowNamed '^Vantrel/Korvex$' 60)
+waitForMessageBox
 screenshot "$work/shader-error.png"
 read -r bx by bw bh < <(windowGeometry "$box")
 keysAt $((bx + bw / 2)) $((by + bh / 2)) Return

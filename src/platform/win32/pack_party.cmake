@@ -1,5 +1,6 @@
-# Packs the party build's program with UPX (LZMA) and holds it to the limit of the 24 KB intro category:
-# prints the size and the slack, and leaves no vantrel.exe behind when the packed program is over the limit.
+# Packs the party build's program with UPX (LZMA, every filter and setting tried) and holds it to the limit of
+# the 24 KB intro category: prints the size and the slack, and leaves no vantrel.exe behind when the packed
+# program is over the limit.
 # Run by the build: cmake -DUNPACKED=vantrel-unpacked.exe -DPACKED=vantrel.exe -P pack_party.cmake
 set(limit 24576)   # bytes
 
@@ -14,7 +15,7 @@ if(NOT version MATCHES "^upx ([0-9]+)" OR CMAKE_MATCH_1 LESS 4)
 endif()
 
 file(REMOVE ${PACKED})
-execute_process(COMMAND ${upx} --lzma --best --quiet -o ${PACKED} ${UNPACKED}
+execute_process(COMMAND ${upx} --lzma --ultra-brute --quiet -o ${PACKED} ${UNPACKED}
                 RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
 if(NOT result EQUAL 0)
   file(REMOVE ${PACKED})
