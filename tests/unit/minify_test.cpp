@@ -1,5 +1,5 @@
 // The GLSL minifier on small fixtures: float literals that read back as the same float, names shared by linked
-// units, scopes, macros, declarations nothing reaches, and the constructs it refuses. That the minified demo
+// units, scopes, macros written out, declarations nothing reaches, and the constructs it refuses. That the minified demo
 // shaders play and draw exactly what the readable ones do is the minified renderer's test.
 #include <gtest/gtest.h>
 
@@ -118,20 +118,24 @@ TEST(MinifyShaders, EveryNameMeansWhatItMeantInItsScope)
                       "float f=c*a+length(vec2(c));gl_FragColor=vec4(b(f));}");
 }
 
-TEST(MinifyShaders, NumericMacrosAreWrittenInPlaceAndOtherMacrosKeepANameOfTheirOwn)
+TEST(MinifyShaders, WritesOutEveryMacroWhereItIsUsed)
 {
     const std::vector<std::string> out = minified({
         "#version 130\n"
         "#define COUNT 4\n"
         "#define HALF (0.50)\n"
+        "#define ADD(x, y) total += (x) * HALF + y;\n"   // total: the name at the place of use
         "void main()\n"
         "{\n"
-        "    vec4 v = vec4(float(COUNT) * HALF);\n"
-        "    gl_FragColor = vec4(v.a, v.x, 0.0, 1.0);\n"   // no swizzle and no local may be named like the macro
+        "    float total = 0.0;\n"
+        "    ADD(float(COUNT), total)\n"
+        "#undef ADD\n"
+        "    float ADD = 1.0;\n"
+        "    gl_FragColor = vec4(total, ADD, 0.0, 1.0);\n"
         "}\n",
     });
-    EXPECT_EQ(out[0],
-              "#version 130\n#define b (.5)\nvoid main(){vec4 a=vec4(float(4)*b);gl_FragColor=vec4(a.a,a.x,0.,1.);}");
+    EXPECT_EQ(out[0], "#version 130\nvoid main(){float a=0.;a+=(float(4))*(.5)+a;float b=1.;"
+                      "gl_FragColor=vec4(a,b,0.,1.);}");
 }
 
 TEST(MinifyShaders, LeavesOutWhatNoProgramReaches)
@@ -165,7 +169,10 @@ TEST(MinifyShaders, RefusesWhatItDoesNotHandleAndSaysWhere)
     } cases[] = {
         {"#version 130\nstruct S { float x; };\n", 2, "'struct' is not handled"},
         {"#version 130\n#ifdef X\n#endif\n", 2, "#ifdef is not handled"},
-        {"#define F(x) (x * 2.0)\nvoid main() {}\n", 1, "function-like macro F"},
+        {"#version 130\nlayout(location = 0) out vec4 colour;\n", 2, "'layout' is not handled"},
+        {"#define F(x) (x * 2.0)\nvoid main() { float y = F(1.0, 2.0); }\n", 2,
+         "F has 1 parameters but is given 2 arguments"},
+        {"#define F(x) x\nvoid main() {\nF(1.0; }\n", 3, "the call of F is not closed"},
         {"void main() {}\n/* open", 2, "a comment is not closed"},
         {"void main() { float x = (1.0; }\n", 1, "unexpected ';'"},
         {"void main() {\n", 1, "the text ends early"},

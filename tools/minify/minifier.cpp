@@ -199,6 +199,131 @@ std::vector<Token> lex(const std::string& text, int firstLine, bool inDirective)
     return tokens;
 }
 
+// ---- macros ----
+
+struct Macro {
+    bool functionLike = false;
+    std::vector<std::string> parameters;
+    std::vector<Token> body;
+};
+
+// The unit's tokens with every macro written out where it is used, as the preprocessor will: the minified text
+// has no #define left, so that every name in it is one the parser sees in its scope. #version, #extension,
+// #pragma and #line stay.
+class Preprocessor {
+public:
+    std::vector<Token> run(const std::vector<Token>& tokens)
+    {
+        std::vector<Token> out, code;
+        for(const Token& token : tokens)
+        {
+            if(token.kind != Kind::directive)
+            {
+                code.push_back(token);
+                continue;
+            }
+            expand(code, out, -1);
+            code.clear();
+            directive(token, out);
+        }
+        expand(code, out, -1);
+        return out;
+    }
+
+private:
+    std::map<std::string, Macro> macros;
+    std::set<std::string> expanding;   // no macro is written out inside itself
+
+    void directive(const Token& token, std::vector<Token>& out)
+    {
+        const std::vector<Token>& parts = token.parts;
+        const std::string kind = parts.empty() ? "" : parts[0].text;
+        if(kind == "version" || kind == "extension" || kind == "pragma" || kind == "line")
+        {
+            out.push_back(token);
+            return;
+        }
+        if((kind != "define" && kind != "undef") || parts.size() < 2 || parts[1].kind != Kind::word)
+            throw Failure{token.line, "#" + kind + " is not handled: the minifier knows #version, #extension, "
+                                      "#pragma, #line, #define and #undef"};
+        const std::string& name = parts[1].text;
+        if(kind == "undef")
+        {
+            macros.erase(name);
+            return;
+        }
+        Macro macro;
+        size_t body = 2;
+        // Function-like when the parenthesis follows the name at once.
+        const size_t nameEnd = token.text.find(name, token.text.find("define") + 6) + name.size();
+        if(nameEnd < token.text.size() && token.text[nameEnd] == '(')
+        {
+            macro.functionLike = true;
+            for(body = 3; body < parts.size() && parts[body].text != ")"; ++body)
+                if(parts[body].kind == Kind::word) macro.parameters.push_back(parts[body].text);
+                else if(parts[body].text != ",") throw Failure{token.line, "the parameters of " + name + " are not names"};
+            if(body == parts.size()) throw Failure{token.line, "the parameters of " + name + " are not closed"};
+            ++body;
+        }
+        macro.body.assign(parts.begin() + long(body), parts.end());
+        macros[name] = macro;
+    }
+
+    // Appends `tokens` to `out` with the macros in them written out; `line` is the use's line (-1: their own).
+    void expand(const std::vector<Token>& tokens, std::vector<Token>& out, int line)
+    {
+        for(size_t i = 0; i < tokens.size(); ++i)
+        {
+            Token token = tokens[i];
+            if(line >= 0) token.line = line;
+            const auto found = token.kind == Kind::word && !expanding.count(token.text) ? macros.find(token.text)
+                                                                                          : macros.end();
+            const bool call = i + 1 < tokens.size() && tokens[i + 1].text == "(";
+            if(found == macros.end() || (found->second.functionLike && !call))
+            {
+                out.push_back(token);
+                continue;
+            }
+            const Macro& macro = found->second;
+            std::vector<Token> body;
+            if(!macro.functionLike) body = macro.body;
+            else
+            {
+                // The arguments, split at the commas outside brackets, each written out before it is used.
+                std::vector<std::vector<Token>> arguments(1);
+                int depth = 0;
+                for(i += 2;; ++i)
+                {
+                    if(i >= tokens.size()) throw Failure{token.line, "the call of " + token.text + " is not closed"};
+                    const std::string& text = tokens[i].text;
+                    if(depth == 0 && text == ")") break;
+                    if(depth == 0 && text == ",")
+                    {
+                        arguments.emplace_back();
+                        continue;
+                    }
+                    depth += (text == "(" || text == "[") - (text == ")" || text == "]");
+                    arguments.back().push_back(tokens[i]);
+                }
+                if(macro.parameters.empty() && arguments.size() == 1 && arguments[0].empty()) arguments.clear();
+                if(arguments.size() != macro.parameters.size())
+                    throw Failure{token.line, token.text + " has " + std::to_string(macro.parameters.size()) +
+                                                  " parameters but is given " + std::to_string(arguments.size()) +
+                                                  " arguments"};
+                for(const Token& part : macro.body)
+                {
+                    const auto parameter = std::find(macro.parameters.begin(), macro.parameters.end(), part.text);
+                    if(part.kind != Kind::word || parameter == macro.parameters.end()) body.push_back(part);
+                    else expand(arguments[size_t(parameter - macro.parameters.begin())], body, -1);
+                }
+            }
+            expanding.insert(token.text);
+            expand(body, out, token.line);
+            expanding.erase(token.text);
+        }
+    }
+};
+
 // ---- declarations ----
 
 struct Symbol {
@@ -207,9 +332,6 @@ struct Symbol {
     bool kept = false;                 // keeps its name
     int uses = 0;
     int order = 0;                     // declaration order, for a stable naming
-    bool macro = false;
-    std::string inlineValue;           // a macro of one number: written where it is used
-    std::set<int> macroGlobals;        // the globals a macro's body names
 };
 
 struct Function {
@@ -232,7 +354,6 @@ struct Program {
     std::vector<Function> functions;
     std::vector<Declaration> declarations;
     std::set<std::string> externals;      // names used and never declared: built-ins
-    std::set<std::string> fields;         // words after a '.': swizzles, which no macro may be named as
 };
 
 // One unit's pass over its tokens: every declaration and the symbol of every word that names one.
@@ -247,7 +368,7 @@ public:
     {
         while(i < tokens.size())
         {
-            if(tokens[i].kind == Kind::directive) directive(tokens[i++]);
+            if(tokens[i].kind == Kind::directive) ++i;   // as it is
             else externalDeclaration();
         }
     }
@@ -328,12 +449,9 @@ private:
     void use(Token& token, int id)
     {
         token.symbol = id;
-        const Symbol& symbol = program.symbols[id];
-        if(!symbol.global) return;
-        std::set<int> globals = symbol.macroGlobals;
-        globals.insert(id);
-        if(declaration >= 0) program.declarations[declaration].references.insert(globals.begin(), globals.end());
-        if(function >= 0) program.functions[function].globalsUsed.insert(globals.begin(), globals.end());
+        if(!program.symbols[id].global) return;
+        if(declaration >= 0) program.declarations[declaration].references.insert(id);
+        if(function >= 0) program.functions[function].globalsUsed.insert(id);
     }
     // A word in an expression: a local in scope, else a global of this unit, else a built-in.
     void resolve(Token& token)
@@ -346,51 +464,6 @@ private:
         }
         if(declaredHere.count(token.text)) return use(token, program.globals.at(token.text));
         program.externals.insert(token.text);
-    }
-
-    // -- directives --
-    void directive(Token& token)
-    {
-        std::vector<Token>& parts = token.parts;
-        const std::string kind = parts.empty() ? "" : parts[0].text;
-        if(kind == "version" || kind == "extension" || kind == "pragma" || kind == "line") return;
-        if(kind != "define")
-            throw Failure{token.line, "#" + kind + " is not handled: the minifier knows #version, #extension, "
-                                      "#pragma, #line and #define"};
-        if(parts.size() < 2 || parts[1].kind != Kind::word) throw Failure{token.line, "#define without a name"};
-        const size_t nameEnd = token.text.find(parts[1].text, token.text.find("define") + 6) + parts[1].text.size();
-        if(nameEnd < token.text.size() && token.text[nameEnd] == '(')
-            throw Failure{token.line, "the function-like macro " + parts[1].text + " is not handled"};
-        const int id = declareGlobal(parts[1], false);
-        Symbol& macro = program.symbols[id];
-        macro.macro = true;
-        if(parts.size() == 3 && parts[2].kind == Kind::number)
-        {
-            macro.inlineValue = parts[2].text;
-            token.dropped = true;
-            return;
-        }
-        for(size_t p = 2; p < parts.size(); ++p)
-        {
-            Token& part = parts[p];
-            if(part.kind != Kind::word || isKeyword(part.text)) continue;
-            if(parts[p - 1].text == ".")
-            {
-                program.fields.insert(part.text);
-                continue;
-            }
-            if(declaredHere.count(part.text))
-            {
-                const int global = program.globals.at(part.text);
-                use(part, global);
-                program.symbols[id].macroGlobals.insert(global);
-            }
-            else if(builtinFunctions.count(part.text) || part.text.rfind("gl_", 0) == 0)
-                program.externals.insert(part.text);
-            else
-                throw Failure{token.line, "the macro " + parts[1].text + " names " + part.text +
-                                          ", which is not declared before it at global scope"};
-        }
     }
 
     // -- declarations --
@@ -645,13 +718,9 @@ private:
                     throw Failure{token.line, "unexpected '" + token.text + "'"};
                 if(depth < 0) throw Failure{token.line, "unbalanced '" + token.text + "'"};
             }
-            else if(token.kind == Kind::word)
-            {
-                if(i > 0 && tokens[i - 1].kind == Kind::symbol && tokens[i - 1].text == ".")
-                    program.fields.insert(token.text);
-                else
-                    resolve(token);
-            }
+            else if(token.kind == Kind::word && !(i > 0 && tokens[i - 1].kind == Kind::symbol &&
+                                                  tokens[i - 1].text == "."))
+                resolve(token);
         }
     }
 };
@@ -659,23 +728,13 @@ private:
 // ---- declarations nothing needs ----
 
 // Leaves out every global declaration that no program can reach: a function that nothing live calls, a
-// variable that nothing live reads or writes. Kept names, main and whatever macros name are live from the start.
+// variable that nothing live reads or writes. Kept names and main are live from the start.
 // Constants and prototypes belong to their unit and serve only it; functions and variables are one object for
 // every unit a program links.
 void dropUnreachable(Program& program, std::vector<std::vector<Token>>& tokens)
 {
     std::set<int> referencedAnywhere;
     std::vector<std::set<int>> referencedInUnit(tokens.size());
-    for(size_t u = 0; u < tokens.size(); ++u)
-        for(const Token& token : tokens[u])
-            if(token.kind == Kind::directive)
-                for(const Token& part : token.parts)
-                    if(part.symbol >= 0)
-                    {
-                        const std::set<int>& named = program.symbols[part.symbol].macroGlobals;
-                        referencedAnywhere.insert(named.begin(), named.end());
-                        referencedInUnit[u].insert(named.begin(), named.end());
-                    }
     auto makeLive = [&](Declaration& declaration) {
         declaration.live = true;
         referencedAnywhere.insert(declaration.references.begin(), declaration.references.end());
@@ -744,16 +803,11 @@ void nameSymbols(Program& program, const std::vector<std::vector<Token>>& tokens
     // The names written most get the shortest names.
     for(const std::vector<Token>& unit : tokens)
         for(const Token& token : unit)
-        {
-            if(token.dropped) continue;
-            if(token.symbol >= 0) ++program.symbols[token.symbol].uses;
-            for(const Token& part : token.parts)
-                if(part.symbol >= 0) ++program.symbols[part.symbol].uses;
-        }
+            if(!token.dropped && token.symbol >= 0) ++program.symbols[token.symbol].uses;
     std::set<std::string> reserved(program.externals);
     for(const auto* words : {&typeWords, &qualifierWords, &otherKeywords, &builtinFunctions})
         reserved.insert(words->begin(), words->end());
-    std::vector<int> globals, macros;
+    std::vector<int> globals;
     for(size_t id = 0; id < program.symbols.size(); ++id)
     {
         Symbol& symbol = program.symbols[id];
@@ -762,9 +816,7 @@ void nameSymbols(Program& program, const std::vector<std::vector<Token>>& tokens
             symbol.newName = symbol.name;
             reserved.insert(symbol.name);
         }
-        else if(symbol.macro && symbol.inlineValue.empty())
-            macros.push_back(int(id));
-        else if(symbol.global && !symbol.macro)
+        else if(symbol.global)
             globals.push_back(int(id));
     }
     const std::vector<std::string> candidates = candidateNames();
@@ -778,19 +830,10 @@ void nameSymbols(Program& program, const std::vector<std::vector<Token>>& tokens
             program.symbols[id].newName = candidates[next++];
         }
     };
-    // A macro has no scope: it is named apart from every other name and from every swizzle, and no local may
-    // take its name.
-    assign(macros, program.fields);
-    std::set<std::string> macroNames;
-    for(int id : macros)
-    {
-        macroNames.insert(program.symbols[id].newName);
-        reserved.insert(program.symbols[id].newName);
-    }
     assign(globals, {});
     for(Function& function : program.functions)
     {
-        std::set<std::string> taken = macroNames;
+        std::set<std::string> taken;
         for(int global : function.globalsUsed) taken.insert(program.symbols[global].newName);
         assign(function.locals, taken);
     }
@@ -815,8 +858,7 @@ std::string tokenText(const Token& token, const Program& program)
 {
     if(token.kind == Kind::number) return shortestFloatLiteral(token.text);
     if(token.symbol < 0) return token.text;
-    const Symbol& symbol = program.symbols[token.symbol];
-    return symbol.inlineValue.empty() ? symbol.newName : shortestFloatLiteral(symbol.inlineValue);
+    return program.symbols[token.symbol].newName;
 }
 
 void append(std::string& out, const std::string& text)
@@ -838,12 +880,7 @@ std::string write(const std::vector<Token>& tokens, const Program& program)
         }
         if(!out.empty() && out.back() != '\n') out += '\n';
         std::string line = "#";
-        for(size_t p = 0; p < token.parts.size(); ++p)
-        {
-            append(line, tokenText(token.parts[p], program));
-            // A body that starts with a parenthesis must not turn the macro into a function-like one.
-            if(p == 1 && token.parts[0].text == "define" && token.parts.size() > 2) line += ' ';
-        }
+        for(const Token& part : token.parts) append(line, part.text);
         out += line + '\n';
     }
     return out;
@@ -923,7 +960,7 @@ bool minifyShaders(std::vector<ShaderUnit>& units, MinifyProblem& problem)
     {
         try
         {
-            tokens[u] = lex(units[u].text, 1, false);
+            tokens[u] = Preprocessor().run(lex(units[u].text, 1, false));
             UnitParser(tokens[u], program, u).parse();
         }
         catch(const Failure& failure)

@@ -16,13 +16,13 @@ struct MinifyProblem {
     std::string message;
 };
 
-// Minifies every unit in place: comments and spaces out, each float literal in its shortest form that reads
-// back as the same float, parameter names out of prototypes, numeric macros written where they are used, and
-// identifiers shortened. Names defined at global scope get one new name in every unit; locals get names per
-// function, avoiding the global names the function uses. Kept as they are: main, uniforms and shader inputs
-// and outputs, built-ins, gl_* and every name no unit defines. False, with the unit, the line and the reason,
-// for a construct the minifier does not handle (structs, conditional directives, function-like macros); the
-// units are then left as they were.
+// Minifies every unit in place: comments and spaces out, every macro written out where it is used, each float
+// literal in its shortest form that reads back as the same float, parameter names out of prototypes, the
+// declarations that no program can reach left out, and identifiers shortened. Names defined at global scope
+// get one new name in every unit; locals get names per function, avoiding the global names the function uses.
+// Kept as they are: main, uniforms and shader inputs and outputs, built-ins, gl_* and every name no unit
+// defines. False, with the unit, the line and the reason, for a construct the minifier does not handle
+// (structs, layout qualifiers, conditional directives); the units are then left as they were.
 bool minifyShaders(std::vector<ShaderUnit>& units, MinifyProblem& problem);
 
 // The shortest GLSL float literal that reads back as the same float as `literal` (digits, a point or an
