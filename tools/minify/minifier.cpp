@@ -899,16 +899,15 @@ bool readsAs(const std::string& text, float value)
            float(asDouble) == value;
 }
 
-// The GLSL forms of the value digits x 10^power (digits without leading or trailing zeros), shortest first
-// among equals as written.
+// The shorter GLSL form of digits x 10^power (digits without leading or trailing zeros): with a point, or with
+// an exponent; the point when they tie.
 std::string shortestForm(const std::string& digits, int power)
 {
-    const int count = int(digits.size());
-    const int pointAfter = count + power;   // digits before the point
+    const int pointAfter = int(digits.size()) + power;   // digits before the point
     std::string fixed;
-    if(power >= 0) fixed = digits + std::string(size_t(power), '0') + ".";
-    else if(pointAfter > 0) fixed = digits.substr(0, size_t(pointAfter)) + "." + digits.substr(size_t(pointAfter));
-    else fixed = "." + std::string(size_t(-pointAfter), '0') + digits;
+    if(power >= 0) fixed.append(digits).append(size_t(power), '0').append(".");
+    else if(pointAfter > 0) fixed.append(digits, 0, size_t(pointAfter)).append(".").append(digits, size_t(pointAfter));
+    else fixed.append(".").append(size_t(-pointAfter), '0').append(digits);
     const std::string scientific = digits + "e" + std::to_string(power);
     return power != 0 && scientific.size() < fixed.size() ? scientific : fixed;
 }
