@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Builds both configurations (Linux and 32-bit Windows, CMakePresets.json) and runs every test.
+# Builds every configuration (Linux, 32-bit Windows and the Windows party build, CMakePresets.json) and runs
+# every test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
 jobs=$(nproc)
 cmake --preset linux
 cmake --preset windows
+cmake --preset windows-party
 cmake --build --preset linux -j "$jobs"
 cmake --build --preset windows -j "$jobs"
+cmake --build --preset windows-party -j "$jobs"
 ctest --preset linux -j "$jobs"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Validates every shader with glslangValidator, so that code only a permissive driver accepts is caught here.
-# Usage: validate_shaders.sh SHADER_DIR EXPANDED_DIR
-# Files with an #include line are checked in their expanded form (the embedded program sources).
+# Usage: validate_shaders.sh SHADER_DIR EXPANDED_DIR...
+# Files with an #include line are checked in their expanded form (the embedded program sources, readable and
+# minified).
 set -u
 status=0
 check() {
@@ -15,5 +16,7 @@ while IFS= read -r file; do
   # a unit that defines no main is checked by compiling alone (glslang links by default, so -l is not used)
   grep -q '^#include' "$file" || check "$file"
 done < <(find "$1" -name '*.frag' | sort)
-for file in "$2"/*.frag; do check "$file"; done
+for dir in "${@:2}"; do
+  for file in "$dir"/*.frag; do check "$file"; done
+done
 exit $status

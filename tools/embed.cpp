@@ -1,12 +1,14 @@
 // Embeds shader sources and data blocks into the program as C++ objects, so the program reads no file at
 // run time, and writes the header that declares them. Usage:
-//   vantrel-embed --out FILE.cpp --header FILE.h [--include-dir DIR] [--expanded-dir DIR] ENTRY...
+//   vantrel-embed --out FILE.cpp --header FILE.h [--include-dir DIR] [--expanded-dir DIR] [--minify] ENTRY...
 // NAME=FILE         a shader source: a ShaderSource NAME with its text and length; a line `#include "X"` is
 //                   replaced by the text of X from the include directory (generated song layout, for example).
 //                   With --expanded-dir the expanded text is also written there as NAME.frag, for validation.
 // TABLE[KEY]=FILE   a shader source as above, the next entry of the ShaderSource array TABLE; KEY names its
 //                   place (an enumerator) and is its name in messages and in the expanded directory.
 // NAME:bin=FILE     a data block: an unsigned char array NAME with the file's bytes.
+// With --minify every shader is embedded (and written to --expanded-dir) minified, all of them together so that
+// the names linked units share stay one name (the party build).
 // A bad argument or input ends the tool with exit code 2 before anything is written; a failed write with 1.
 // Every output appears whole or not at all.
 #include <cctype>
@@ -20,11 +22,12 @@
 #include <vector>
 
 #include "common/output_file.h"
+#include "minify/minifier.h"
 
 namespace {
 
 const char usage[] = "usage: vantrel-embed --out FILE.cpp --header FILE.h [--include-dir DIR] [--expanded-dir DIR] "
-                     "NAME=FILE... TABLE[KEY]=FILE... NAME:bin=FILE...\n";
+                     "[--minify] NAME=FILE... TABLE[KEY]=FILE... NAME:bin=FILE...\n";
 
 bool readFile(const std::string& path, std::string& contents)
 {
@@ -152,6 +155,7 @@ struct Table {
 int main(int argc, char** argv)
 {
     std::string outPath, headerPath, includeDir = ".", expandedDir;
+    bool minify = false;
     std::vector<Entry> entries;
     for(int i = 1; i < argc; ++i)
     {
@@ -161,6 +165,7 @@ int main(int argc, char** argv)
         else if(arg == "--header" && i + 1 < argc) headerPath = argv[++i];
         else if(arg == "--include-dir" && i + 1 < argc) includeDir = argv[++i];
         else if(arg == "--expanded-dir" && i + 1 < argc) expandedDir = argv[++i];
+        else if(arg == "--minify") minify = true;
         else if(parseEntry(arg, entry)) entries.push_back(entry);
         else
         {
@@ -175,16 +180,14 @@ int main(int argc, char** argv)
     }
 
     // Every input is read and checked before anything is written.
-    std::string definitions, declarations;
-    std::vector<std::string> tableOrder;
+    std::vector<std::string> contents(entries.size());   // a shader's text with its includes expanded
     std::map<std::string, Table> tables;
-    std::map<std::string, std::string> expanded;   // file name in --expanded-dir -> text
     std::map<std::string, bool> names;   // every name given -> whether it names a table
-    for(const Entry& entry : entries)
+    for(size_t e = 0; e < entries.size(); ++e)
     {
+        const Entry& entry = entries[e];
         // Each name is given once; a table's name comes back with each of its entries.
         const std::string& name = entry.key.empty() ? entry.name : entry.key;
-        const bool newTable = !entry.key.empty() && !tables.count(entry.name);
         const bool nameTaken = !names.emplace(name, false).second;
         bool tableNameTaken = false;
         if(!entry.key.empty())
@@ -197,24 +200,19 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "vantrel-embed: %s is named twice\n", nameTaken ? name.c_str() : entry.name.c_str());
             return 2;
         }
-        std::string contents;
-        if(!readFile(entry.path, contents))
+        std::string file;
+        if(!readFile(entry.path, file))
         {
             std::fprintf(stderr, "vantrel-embed: cannot read %s\n", entry.path.c_str());
             return 2;
         }
         if(entry.binary)
         {
-            const std::string size = std::to_string(contents.size());
-            declarations += "extern const unsigned char " + name + "[" + size + "];\n";
-            definitions += "\n// " + entry.path + "\nconst unsigned char " + name + "[" + size + "] = {";
-            for(size_t i = 0; i < contents.size(); ++i)
-                definitions += (i % 24 ? "" : "\n    ") + std::to_string((unsigned char)contents[i]) + ",";
-            definitions += "\n};\n";
+            contents[e] = file;
             continue;
         }
-        std::string text;
-        if(!expandIncludes(contents, includeDir, entry.path, text)) return 2;
+        std::string& text = contents[e];
+        if(!expandIncludes(file, includeDir, entry.path, text)) return 2;
         std::erase(text, '\r');   // line ends are LF, and the length counts what the literal holds
         for(unsigned char ch : text)
             if(ch > 127)
@@ -222,6 +220,45 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "vantrel-embed: %s: shader sources are ASCII\n", entry.path.c_str());
                 return 2;
             }
+    }
+
+    if(minify)
+    {
+        // All shaders at once: the names that linked units share are renamed alike.
+        std::vector<ShaderUnit> units;
+        for(size_t e = 0; e < entries.size(); ++e)
+            if(!entries[e].binary) units.push_back({entries[e].path, contents[e]});
+        MinifyProblem problem;
+        if(!minifyShaders(units, problem))
+        {
+            std::fprintf(stderr, "vantrel-embed: %s:%d: %s\n", problem.unit.c_str(), problem.line,
+                         problem.message.c_str());
+            return 2;
+        }
+        auto unit = units.begin();
+        for(size_t e = 0; e < entries.size(); ++e)
+            if(!entries[e].binary) contents[e] = (unit++)->text;
+    }
+
+    std::string definitions, declarations;
+    std::vector<std::string> tableOrder;
+    std::map<std::string, std::string> expanded;   // file name in --expanded-dir -> text
+    for(size_t e = 0; e < entries.size(); ++e)
+    {
+        const Entry& entry = entries[e];
+        const std::string& name = entry.key.empty() ? entry.name : entry.key;
+        if(entry.binary)
+        {
+            const std::string& bytes = contents[e];
+            const std::string size = std::to_string(bytes.size());
+            declarations += "extern const unsigned char " + name + "[" + size + "];\n";
+            definitions += "\n// " + entry.path + "\nconst unsigned char " + name + "[" + size + "] = {";
+            for(size_t i = 0; i < bytes.size(); ++i)
+                definitions += (i % 24 ? "" : "\n    ") + std::to_string((unsigned char)bytes[i]) + ",";
+            definitions += "\n};\n";
+            continue;
+        }
+        const std::string& text = contents[e];
         expanded[name + ".frag"] = text;
         const std::string source =
             "{\"" + name + "\",\n    " + cppStringLiteral(text) + ",\n    " + std::to_string(text.size()) + "}";
@@ -231,7 +268,7 @@ int main(int argc, char** argv)
             definitions += "\n// " + entry.path + "\nconst ShaderSource " + name + " = " + source + ";\n";
             continue;
         }
-        if(newTable) tableOrder.push_back(entry.name);
+        if(!tables.count(entry.name)) tableOrder.push_back(entry.name);
         tables[entry.name].keys.push_back(entry.key);
         tables[entry.name].definitions.push_back("    // " + entry.path + "\n    " + source + ",\n");
     }

@@ -1,32 +1,43 @@
 // Fetching the OpenGL 2.0/3.0 entry points through the platform, after checking the context's version.
 #include "core/gl.h"
 
-#include <cctype>
-#include <cstdio>
-
 #include "core/platform.h"
 
 GlEntryPoints gl;
 
 namespace {
 
-// Fetches glMember (getProgramiv: glGetProgramiv) into its slot; a missing one ends the program.
+// Fetches glMember (getProgramiv: glGetProgramiv) into its slot; a missing one ends the program. Every member
+// starts with a lower-case letter.
 void fetch(const char* member, void** slot)
 {
-    char name[64] = "gl";
-    std::snprintf(name + 2, sizeof name - 2, "%c%s", std::toupper(static_cast<unsigned char>(member[0])),
-                  member + 1);
+    char name[64] = {'g', 'l', char(member[0] - 'a' + 'A')};
+    for(int i = 1; member[i]; ++i) name[i + 2] = member[i];
     *slot = platform->getProcAddress(name);
     if(!*slot) failf("The OpenGL driver has no %s, which the demo needs.", name);
 }
 
+// A whole number of decimal digits at `text`, which moves past them; false when there is no digit.
+bool readNumber(const char*& text, int& number)
+{
+    if(*text < '0' || *text > '9') return false;
+    for(number = 0; *text >= '0' && *text <= '9'; ++text) number = number * 10 + (*text - '0');
+    return true;
+}
+
 } // namespace
+
+bool parseGlVersion(const char* version, int& major, int& minor)
+{
+    while(*version == ' ') ++version;
+    return readNumber(version, major) && *version++ == '.' && readNumber(version, minor);
+}
 
 void fetchGlEntryPoints()
 {
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     int major = 0, minor = 0;
-    if(!version || std::sscanf(version, "%d.%d", &major, &minor) != 2)
+    if(!version || !parseGlVersion(version, major, minor))
         failf("No usable OpenGL context: the driver reports no OpenGL version.");
     if(major < 3)
         failf("OpenGL 3.0 is needed, but the driver offers only OpenGL %s (%s).", version,

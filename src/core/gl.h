@@ -104,6 +104,9 @@ struct GlEntryPoints {
 };
 extern GlEntryPoints gl;
 
+// The MAJOR.MINOR that a GL_VERSION string starts with (after any spaces); vendor text may follow. False when
+// it does not start so.
+bool parseGlVersion(const char* version, int& major, int& minor);
 // Checks the context's OpenGL version (3.0 or later) and fetches every entry point of `gl` through the
 // platform, in a fixed order; a missing one ends the program with a message naming it.
 void fetchGlEntryPoints();

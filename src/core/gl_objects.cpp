@@ -1,19 +1,16 @@
 // Shaders, programs, textures and image targets, made the same way by every part of the build.
 #include "core/gl_objects.h"
 
-#include <string>
-
 #include "core/platform.h"
 
 namespace {
 
-std::string infoLog(GLuint object, bool isProgram)
+// The driver's log of a shader or a program, as much of it as a failure's message can hold.
+const char* infoLog(GLuint object, bool isProgram)
 {
-    GLint length = 0;
-    (isProgram ? gl.getProgramiv : gl.getShaderiv)(object, GL_INFO_LOG_LENGTH, &length);
-    std::string log(length > 1 ? length : 1, '\0');
-    (isProgram ? gl.getProgramInfoLog : gl.getShaderInfoLog)(object, GLsizei(log.size()), nullptr, log.data());
-    log.resize(log.find('\0') == std::string::npos ? log.size() : log.find('\0'));
+    static char log[4096];
+    log[0] = '\0';
+    (isProgram ? gl.getProgramInfoLog : gl.getShaderInfoLog)(object, GLsizei(sizeof log), nullptr, log);
     return log;
 }
 
@@ -23,7 +20,7 @@ void compileSource(GLuint shader, const ShaderSource& source)
     gl.compileShader(shader);
     GLint compiled = 0;
     gl.getShaderiv(shader, GL_COMPILE_STATUS, &compiled);
-    if(!compiled) failf("The shader \"%s\" does not compile:\n%s", source.name, infoLog(shader, false).c_str());
+    if(!compiled) failf("The shader \"%s\" does not compile:\n%s", source.name, infoLog(shader, false));
 }
 
 } // namespace
@@ -40,7 +37,7 @@ void linkAndUse(GLuint program, const char* name)
     gl.linkProgram(program);
     GLint linked = 0;
     gl.getProgramiv(program, GL_LINK_STATUS, &linked);
-    if(!linked) failf("The program \"%s\" does not link:\n%s", name, infoLog(program, true).c_str());
+    if(!linked) failf("The program \"%s\" does not link:\n%s", name, infoLog(program, true));
     gl.useProgram(program);
 }
 

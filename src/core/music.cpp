@@ -80,8 +80,10 @@ void renderMusic(void (*afterBlock)(int blocksDone, int blocksToDo), int32_t fir
 {
     const int side = int(settings.soundTargetSide);
     const int firstBlock = std::max(firstFrame, 0) / settings.blockSamples;
-    const int endBlock =
-        int(std::min<int64_t>(blockCount, (int64_t(endFrame) + settings.blockSamples - 1) / settings.blockSamples));
+    // Up to the block that holds frame endFrame - 1, in 32-bit arithmetic: endFrame may be INT32_MAX.
+    const int blocksToEnd =
+        endFrame > 0 ? endFrame / settings.blockSamples + (endFrame % settings.blockSamples != 0) : 0;
+    const int endBlock = std::min(blockCount, blocksToEnd);
     showLoadingScreen();
     for(int k = firstBlock; k < endBlock; ++k)
     {

@@ -2,6 +2,7 @@
 // The core calls nothing of the OS directly.
 #pragma once
 
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 
@@ -29,7 +30,11 @@ struct Platform {
 
 extern const Platform* platform;
 
-// Ends the program with exit code 1 and a message built like printf's.
+// Ends the program with exit code 1 and a message built like printf's, of the forms %s, %d, %lu and %%; a
+// message longer than 4095 characters is cut.
 [[noreturn]] void failf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// printf's formatting of those forms into `size` bytes at `out`, cut to fit and always terminated; returns
+// the characters written. Another form ends the text where it stands.
+size_t formatMessage(char* out, size_t size, const char* format, va_list args);
 // Ends the program with exit code 0.
 [[noreturn]] void quitNow();

@@ -2,7 +2,7 @@
 # vantrel.exe under Wine on a real X server: the settings window with its controls, closing it, and "Party!"
 # opening the demo window over the whole screen with the loading picture, unscaled, in its lower-left
 # corner; Escape, the right mouse button and Alt+F4 end it with 0 during loading, a driver without
-# OpenGL 3.0 with a message box and 1.
+# OpenGL 3.0 and a shader that does not compile with a message box and 1.
 source "$(dirname "$0")/e2e_lib.sh"
 deadline 600
 needWindowsProgram
@@ -15,6 +15,12 @@ startWine
 "$render" loading --progress 0 --size 1920x1080 --fsaa 25 --out "$work/loading-1920-25.png"
 
 probeSettings() { wine "$windowsProbe" settings 2>/dev/null | tr -d '\r'; }
+# The message box of a failure, which has the settings window's title: the first such window once the settings
+# window has gone; sets box.
+waitForMessageBox() {
+  waitUntil 60 "the settings window to go" bash -c "! xwininfo -id $settingsWindow 2>/dev/null | grep -q IsViewable"
+  box=$(windowNamed '^Vantrel/Korvex$' 60)
+}
 
 log "settings window"
 startPlayer windows
@@ -87,10 +93,28 @@ expectExit 10 0 "Alt+F4 during loading"
 log "a driver without OpenGL 3.0"
 startPlayer windows MESA_GL_VERSION_OVERRIDE=2.1
 settingsClick party
-box=$(windowNamed '^Vantrel/Korvex$' 60)
+waitForMessageBox
 screenshot "$work/no-gl3.png"
 read -r bx by bw bh < <(windowGeometry "$box")
 keysAt $((bx + bw / 2)) $((by + bh / 2)) Return
 expectExit 10 1 "without OpenGL 3.0, once its message box is closed"
 grep -q 'OpenGL 3.0 is needed' "$work/run$run.log" || fail "no message naming OpenGL 3.0"
+
+log "a shader that does not compile"
+# Mesa reads a replacement for a shader from MESA_SHADER_READ_PATH, by the SHA-1 of the source the program
+# hands it: the post shader as this build embeds it (the expanded copy holds the same text).
+source=$windowsDir/generated/expanded/postShader.frag
+[ -f "$source" ] || fail "no embedded post shader at $source"
+mkdir -p "$work/shaders"
+printf '#version 130\nvoid main() { gl_FragColor = undefinedColour; }\n' \
+  >"$work/shaders/FS_$(sha1sum <"$source" | cut -c1-40).glsl"
+startPlayer windows MESA_SHADER_READ_PATH="$work/shaders"
+settingsClick party
+waitForMessageBox
+screenshot "$work/shader-error.png"
+read -r bx by bw bh < <(windowGeometry "$box")
+keysAt $((bx + bw / 2)) $((by + bh / 2)) Return
+expectExit 10 1 "with a shader that does not compile, once its message box is closed"
+tr -d '\r' <"$work/run$run.log" | grep -A1 '^vantrel: The shader "postShader" does not compile:$' |
+  grep -q "undefinedColour' undeclared" || fail "no message naming the shader with the driver's log"
 log "PASS"

@@ -1,5 +1,5 @@
 // vantrel-embed run on small fixtures: the objects its files hold once compiled (text, table and binary
-// entries, include expansion, the expanded copies), and every rejection.
+// entries, include expansion, the expanded copies, minified shaders), and every rejection.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -107,9 +107,22 @@ int main()
     EXPECT_FALSE(fs::exists(dir / "expanded/block.frag"));
 }
 
+TEST_F(Embed, WithMinifyEmbedsEveryShaderMinifiedAndTheBlocksAsTheyAre)
+{
+    ASSERT_EQ(embed(std::string(everyKindOfEntry) + " --minify"), 0) << errors();
+    // The macro of the include is written where it is used (nowhere); the units' functions are named alike.
+    EXPECT_EQ(readFile(dir / "expanded/mainShader.frag"), "#version 130\nvoid main(){}");
+    EXPECT_EQ(readFile(dir / "expanded/firstUnit.frag"), "float a(){return 1.;}");
+    EXPECT_EQ(readFile(dir / "expanded/secondUnit.frag"), "float b();");
+    const std::string cpp = readFile(dir / "out.cpp");
+    EXPECT_NE(cpp.find("\"float a(){return 1.;}\",\n    21}"), std::string::npos) << cpp;
+    EXPECT_NE(cpp.find("0,127,128,255,10,"), std::string::npos) << cpp;
+}
+
 TEST_F(Embed, RejectsBadArgumentsAndInputsBeforeWritingAnything)
 {
     writeFile(dir / "accent.frag", "// caf\xc3\xa9\n");
+    writeFile(dir / "struct.frag", "struct S { float x; };\n");
     writeFile(dir / "missing_include.frag", "#include \"nowhere.glsl\"\n");
     const struct {
         const char* arguments;
@@ -130,6 +143,7 @@ TEST_F(Embed, RejectsBadArgumentsAndInputsBeforeWritingAnything)
         {"--out out.cpp --header out.h x=first.frag x:bin=block.bin", "x is named twice"},
         {"--out out.cpp --header out.h 'units[x]=first.frag' 'units[x]=second.frag'", "x is named twice"},
         {"--out out.cpp --header out.h units=first.frag 'units[x]=second.frag'", "units is named twice"},
+        {"--out out.cpp --header out.h --minify x=first.frag y=struct.frag", "struct.frag:1: 'struct' is not handled"},
     };
     for(const auto& c : cases)
     {

@@ -1,7 +1,5 @@
 // The demo window: borderless over the whole monitor, a legacy WGL context on its kept device context, and the
 // window procedure that is live from its creation on, loading screen included.
-#include <cstdio>
-
 #include "core/music.h"
 #include "core/settings.h"
 #include "platform/win32/win32.h"

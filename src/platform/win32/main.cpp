@@ -1,6 +1,4 @@
 // Windows entry: the platform table over Win32, WGL and wave-out, and the start-up in its fixed order.
-#include <cstdio>
-
 #include "core/demo.h"
 #include "core/platform.h"
 #include "core/settings.h"
@@ -42,11 +40,18 @@ const Platform win32Platform = {
 
 } // namespace
 
+void writeToStderr(const char* text)
+{
+    DWORD written;
+    WriteFile(GetStdHandle(STD_ERROR_HANDLE), text, DWORD(lstrlenA(text)), &written, nullptr);
+}
+
 void failWithMessage(const char* message)
 {
     // Under Wine, or from a console, the message is also on stderr.
-    std::fprintf(stderr, "vantrel: %s\n", message);
-    std::fflush(stderr);
+    writeToStderr("vantrel: ");
+    writeToStderr(message);
+    writeToStderr("\n");
     hideDemoWindow();
     MessageBoxA(nullptr, message, programTitle, MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
     ExitProcess(1);

@@ -5,8 +5,6 @@
 
 #include <mmsystem.h>
 
-#include <cstdio>
-
 #include "core/playback_clock.h"
 #include "core/settings.h"
 
@@ -71,7 +69,7 @@ void startWaveOut(const void* frames, uint32_t frameCount, uint32_t sampleRate, 
 
     // The demo still plays, in silence, on a clock that starts now.
     waveOut = nullptr;
-    std::fprintf(stderr, "vantrel: no sound device could be opened; the demo plays without sound.\n");
+    writeToStderr("vantrel: no sound device could be opened; the demo plays without sound.\n");
     MessageBoxA(demoWindowHandle(), "No sound device could be opened: the demo plays without sound.",
                 programTitle, MB_OK | MB_ICONWARNING);
     runOwnClockFrom(0, frameCount, false);
@@ -97,7 +95,7 @@ uint32_t waveOutFrames()
     {
         // The device went away (unplugged, its service stopped): carry on in silence from the last position
         // rather than freeze the picture for good.
-        std::fprintf(stderr, "vantrel: the sound device stopped answering; the demo goes on without sound.\n");
+        writeToStderr("vantrel: the sound device stopped answering; the demo goes on without sound.\n");
         runOwnClockFrom(lastFrames, songHeader.dwBufferLength / frameBytes, settings.paused == 1);
         return lastFrames;
     }

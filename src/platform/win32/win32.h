@@ -34,5 +34,7 @@ void pauseWaveOut();
 void restartWaveOut();
 uint32_t waveOutFrames();
 
-// Shows a message box and ends the process with exit code 1.
+// Writes the text to the standard error handle, where there is one (under Wine, or from a console): no C runtime.
+void writeToStderr(const char* text);
+// Writes the message to stderr, shows it in a message box and ends the process with exit code 1.
 [[noreturn]] void failWithMessage(const char* message);

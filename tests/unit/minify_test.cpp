@@ -1,0 +1,192 @@
+// The GLSL minifier on small fixtures: float literals that read back as the same float, names shared by linked
+// units, scopes, macros written out, declarations nothing reaches, and the constructs it refuses. That the minified demo
+// shaders play and draw exactly what the readable ones do is the minified renderer's test.
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "minify/minifier.h"
+
+namespace {
+
+std::vector<std::string> minified(const std::vector<std::string>& texts)
+{
+    std::vector<ShaderUnit> units;
+    for(size_t i = 0; i < texts.size(); ++i) units.push_back({"unit" + std::to_string(i), texts[i]});
+    MinifyProblem problem;
+    EXPECT_TRUE(minifyShaders(units, problem)) << problem.unit << ":" << problem.line << ": " << problem.message;
+    std::vector<std::string> out;
+    for(const ShaderUnit& unit : units) out.push_back(unit.text);
+    return out;
+}
+
+TEST(ShortestFloatLiteral, WritesTheShortestTextOfTheSameFloat)
+{
+    const struct {
+        const char* literal;
+        const char* shortest;
+    } cases[] = {
+        {"1.0", "1."},           {"0.5", ".5"},          {"0.0", "0."},          {"00.000", "0."},
+        {"100000.0", "1e5"},     {"120.0", "120."},      {"1200.0", "12e2"},     {"1.e-4", "1e-4"},
+        {"0.0002", "2e-4"},      {".00001", "1e-5"},     {"0.05", ".05"},        {"1337.333", "1337.333"},
+        {"1.5f", "1.5"},         {"2.5E+3", "25e2"},    {"3.14159265358979", "3.1415927"},
+        // 43758.5453 is the float 43758.546875, which 43758.547 also reads as.
+        {"43758.5453", "43758.547"},
+        // not float literals, or nothing to gain: as they are
+        {"12", "12"},            {"0x1F", "0x1F"},       {"2u", "2u"},           {"1e50", "1e50"},
+        {"1.0lf", "1.0lf"},      {".5", ".5"},
+    };
+    for(const auto& c : cases) EXPECT_EQ(shortestFloatLiteral(c.literal), c.shortest) << c.literal;
+}
+
+TEST(ShortestFloatLiteral, AnyFloatReadsBackTheSame)
+{
+    std::mt19937 random(7);
+    for(int n = 0; n < 20000; ++n)
+    {
+        uint32_t bits = random();
+        float value;
+        std::memcpy(&value, &bits, sizeof value);
+        value = std::abs(value);
+        if(!(value - value == 0.0f)) continue;   // literals are finite
+        char text[64];
+        const auto end = std::to_chars(text, text + sizeof text, double(value), std::chars_format::scientific, 12);
+        const std::string literal(text, end.ptr);
+        const std::string shortest = shortestFloatLiteral(literal);
+        float asFloat = 0.0f;
+        double asDouble = 0.0;
+        std::from_chars(shortest.data(), shortest.data() + shortest.size(), asFloat);
+        std::from_chars(shortest.data(), shortest.data() + shortest.size(), asDouble);
+        ASSERT_EQ(asFloat, value) << literal << " -> " << shortest;
+        ASSERT_EQ(float(asDouble), value) << literal << " -> " << shortest;
+        ASSERT_NE(shortest.find_first_of(".e"), std::string::npos) << shortest;   // still a float
+        ASSERT_LE(shortest.size(), literal.size());
+    }
+}
+
+TEST(MinifyShaders, LinkedUnitsShareTheirGlobalNamesAndKeepTheInterface)
+{
+    const std::vector<std::string> out = minified({
+        "#version 130\n"
+        "// Reads the wave.\n"
+        "uniform float iTime;   // seconds\n"
+        "const vec3 c = vec3(1.0, 0.0, -1.0);\n"
+        "void wave(in float t, out float value);\n"
+        "void main()\n"
+        "{\n"
+        "    float value;\n"
+        "    wave(iTime, value);\n"
+        "    gl_FragColor = vec4(value * c.xxy, 1.0);\n"
+        "}\n",
+        "#version 130\n"
+        "void wave(in float t, out float value)\n"
+        "{\n"
+        "    value = sin(t) - -t;\n"
+        "}\n",
+    });
+    // wave, written most, is a in both; a parameter may take its function's name.
+    EXPECT_EQ(out[0], "#version 130\nuniform float iTime;const vec3 b=vec3(1.,0.,-1.);void a(float,out float);"
+                      "void main(){float c;a(iTime,c);gl_FragColor=vec4(c*b.xxy,1.);}");
+    EXPECT_EQ(out[1], "#version 130\nvoid a(float a,out float b){b=sin(a)- -a;}");
+}
+
+TEST(MinifyShaders, EveryNameMeansWhatItMeantInItsScope)
+{
+    const std::vector<std::string> out = minified({
+        "#version 130\n"
+        "const float k = 2.0;\n"
+        "float twice(float length) { return length * k; }\n"   // a parameter named like a built-in
+        "void main()\n"
+        "{\n"
+        "    float x = 1.0;\n"
+        "    {\n"
+        "        float k = x;\n"      // hides the global k in this block only
+        "        x += k;\n"
+        "    }\n"
+        "    for(int k = 0; k < 2; ++k) x += float(k);\n"
+        "    float y = x * k + length(vec2(x));\n"   // the global k again, and the built-in
+        "    gl_FragColor = vec4(twice(y));\n"
+        "}\n",
+    });
+    // Locals avoid the names of the globals their function uses (a and b in main), not the others.
+    EXPECT_EQ(out[0], "#version 130\nconst float a=2.;float b(float b){return b*a;}"
+                      "void main(){float c=1.;{float e=c;c+=e;}for(int d=0;d<2;++d)c+=float(d);"
+                      "float f=c*a+length(vec2(c));gl_FragColor=vec4(b(f));}");
+}
+
+TEST(MinifyShaders, WritesOutEveryMacroWhereItIsUsed)
+{
+    const std::vector<std::string> out = minified({
+        "#version 130\n"
+        "#define COUNT 4\n"
+        "#define HALF (0.50)\n"
+        "#define ADD(x, y) total += (x) * HALF + y;\n"   // total: the name at the place of use
+        "void main()\n"
+        "{\n"
+        "    float total = 0.0;\n"
+        "    ADD(float(COUNT), total)\n"
+        "#undef ADD\n"
+        "    float ADD = 1.0;\n"
+        "    gl_FragColor = vec4(total, ADD, 0.0, 1.0);\n"
+        "}\n",
+    });
+    EXPECT_EQ(out[0], "#version 130\nvoid main(){float a=0.;a+=(float(4))*(.5)+a;float b=1.;"
+                      "gl_FragColor=vec4(a,b,0.,1.);}");
+}
+
+TEST(MinifyShaders, LeavesOutWhatNoProgramReaches)
+{
+    const std::vector<std::string> out = minified({
+        "#version 130\n"
+        "const float pi = acos(-1.0);\n"       // unused here
+        "const float tau = 6.28;\n"
+        "float helper(float x);\n"             // defined in the library unit below
+        "float unused(float x) { return x; }\n"
+        "void main() { gl_FragColor = vec4(helper(tau)); }\n",
+        "#version 130\n"
+        "const float pi = acos(-1.0);\n"       // used by helper
+        "float helper(float x) { return x * pi; }\n"
+        "float alsoUnused() { return pi; }\n",
+        "#version 130\n"                       // nothing here is used: its shortest declaration stays
+        "const float pi = acos(-1.0);\n"
+        "float lonely(float x) { return sin(x) * pi; }\n",
+    });
+    EXPECT_EQ(out[0], "#version 130\nconst float c=6.28;float b(float);void main(){gl_FragColor=vec4(b(c));}");
+    EXPECT_EQ(out[1], "#version 130\nconst float a=acos(-1.);float b(float b){return b*a;}");
+    EXPECT_EQ(out[2], "#version 130\nconst float a=acos(-1.);");
+}
+
+TEST(MinifyShaders, RefusesWhatItDoesNotHandleAndSaysWhere)
+{
+    const struct {
+        const char* text;
+        int line;
+        const char* message;   // a part of it
+    } cases[] = {
+        {"#version 130\nstruct S { float x; };\n", 2, "'struct' is not handled"},
+        {"#version 130\n#ifdef X\n#endif\n", 2, "#ifdef is not handled"},
+        {"#version 130\nlayout(location = 0) out vec4 colour;\n", 2, "'layout' is not handled"},
+        {"#define F(x) (x * 2.0)\nvoid main() { float y = F(1.0, 2.0); }\n", 2,
+         "F has 1 parameters but is given 2 arguments"},
+        {"#define F(x) x\nvoid main() {\nF(1.0; }\n", 3, "the call of F is not closed"},
+        {"void main() {}\n/* open", 2, "a comment is not closed"},
+        {"void main() { float x = (1.0; }\n", 1, "unexpected ';'"},
+        {"void main() {\n", 1, "the text ends early"},
+    };
+    for(const auto& c : cases)
+    {
+        std::vector<ShaderUnit> units = {{"first", "void main() {}\n"}, {"second", c.text}};
+        MinifyProblem problem;
+        EXPECT_FALSE(minifyShaders(units, problem)) << c.text;
+        EXPECT_EQ(problem.unit, "second") << c.text;
+        EXPECT_EQ(problem.line, c.line) << c.text;
+        EXPECT_NE(problem.message.find(c.message), std::string::npos) << c.text << ": " << problem.message;
+        EXPECT_EQ(units[0].text, "void main() {}\n") << "units are left as they were";
+    }
+}
+
+} // namespace

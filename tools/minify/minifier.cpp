@@ -1,0 +1,975 @@
+// The GLSL minifier: a lexer, a parser of just enough of GLSL 1.30 to know every declaration and the scope it
+// is seen in, the naming, and the writer.
+#include "minify/minifier.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cstring>
+#include <map>
+#include <set>
+
+namespace {
+
+// ---- words of the language ----
+
+const std::set<std::string> typeWords = {
+    "void", "bool", "int", "uint", "float", "vec2", "vec3", "vec4", "bvec2", "bvec3", "bvec4", "ivec2", "ivec3",
+    "ivec4", "uvec2", "uvec3", "uvec4", "mat2", "mat3", "mat4", "mat2x2", "mat2x3", "mat2x4", "mat3x2", "mat3x3",
+    "mat3x4", "mat4x2", "mat4x3", "mat4x4", "sampler1D", "sampler2D", "sampler3D", "samplerCube",
+    "sampler1DShadow", "sampler2DShadow", "samplerCubeShadow", "sampler1DArray", "sampler2DArray",
+    "sampler1DArrayShadow", "sampler2DArrayShadow", "isampler1D", "isampler2D", "isampler3D", "isamplerCube",
+    "isampler1DArray", "isampler2DArray", "usampler1D", "usampler2D", "usampler3D", "usamplerCube",
+    "usampler1DArray", "usampler2DArray", "sampler2DRect", "sampler2DRectShadow", "samplerBuffer"};
+
+const std::set<std::string> qualifierWords = {"const", "uniform", "in", "out", "inout", "attribute", "varying",
+                                              "centroid", "flat", "smooth", "noperspective", "invariant", "highp",
+                                              "mediump", "lowp", "precise"};
+
+// Qualifiers of a global that the host or the pipeline sees by name.
+const std::set<std::string> interfaceQualifiers = {"uniform", "in", "out", "attribute", "varying"};
+
+const std::set<std::string> otherKeywords = {
+    "break", "continue", "do", "for", "while", "switch", "case", "default", "if", "else", "true", "false",
+    "discard", "return", "struct", "precision", "layout",
+    // reserved for later versions
+    "common", "partition", "active", "asm", "class", "union", "enum", "typedef", "template", "this", "packed",
+    "goto", "inline", "noinline", "volatile", "public", "static", "extern", "external", "interface", "long",
+    "short", "double", "half", "fixed", "unsigned", "superp", "input", "output", "hvec2", "hvec3", "hvec4",
+    "dvec2", "dvec3", "dvec4", "fvec2", "fvec3", "fvec4", "sampler3DRect", "filter", "sizeof", "cast",
+    "namespace", "using", "row_major", "image1D", "image2D", "image3D", "buffer", "shared", "coherent",
+    "restrict", "readonly", "writeonly", "resource", "subroutine", "patch", "sample"};
+
+const std::set<std::string> builtinFunctions = {
+    "radians", "degrees", "sin", "cos", "tan", "asin", "acos", "atan", "sinh", "cosh", "tanh", "asinh", "acosh",
+    "atanh", "pow", "exp", "log", "exp2", "log2", "sqrt", "inversesqrt", "abs", "sign", "floor", "trunc", "round",
+    "roundEven", "ceil", "fract", "mod", "modf", "min", "max", "clamp", "mix", "step", "smoothstep", "isnan",
+    "isinf", "floatBitsToInt", "floatBitsToUint", "intBitsToFloat", "uintBitsToFloat", "fma", "frexp", "ldexp",
+    "length", "distance", "dot", "cross", "normalize", "faceforward", "reflect", "refract", "matrixCompMult",
+    "outerProduct", "transpose", "determinant", "inverse", "lessThan", "lessThanEqual", "greaterThan",
+    "greaterThanEqual", "equal", "notEqual", "any", "all", "not", "textureSize", "texture", "textureProj",
+    "textureLod", "textureOffset", "texelFetch", "texelFetchOffset", "textureProjOffset", "textureLodOffset",
+    "textureProjLod", "textureProjLodOffset", "textureGrad", "textureGradOffset", "textureProjGrad",
+    "textureProjGradOffset", "textureGather", "texture1D", "texture1DProj", "texture1DLod", "texture1DProjLod",
+    "texture2D", "texture2DProj", "texture2DLod", "texture2DProjLod", "texture3D", "texture3DProj",
+    "texture3DLod", "texture3DProjLod", "textureCube", "textureCubeLod", "shadow1D", "shadow2D",
+    "shadow1DProj", "shadow2DProj", "shadow1DLod", "shadow2DLod", "shadow1DProjLod", "shadow2DProjLod", "dFdx",
+    "dFdy", "fwidth", "noise1", "noise2", "noise3", "noise4", "ftransform", "packUnorm2x16", "unpackUnorm2x16",
+    "packHalf2x16", "unpackHalf2x16", "bitfieldExtract", "bitfieldInsert", "bitCount", "findLSB", "findMSB"};
+
+bool isKeyword(const std::string& word)
+{
+    return typeWords.count(word) || qualifierWords.count(word) || otherKeywords.count(word);
+}
+
+// ---- tokens ----
+
+enum class Kind { word, number, symbol, directive };
+
+struct Token {
+    Token(Kind kind, std::string text, int line) : kind(kind), text(std::move(text)), line(line) {}
+
+    Kind kind;
+    std::string text;
+    int line;
+    int symbol = -1;              // the declaration a word names
+    bool dropped = false;         // left out of the output
+    std::vector<Token> parts;     // a directive's tokens after the #
+};
+
+struct Failure {
+    int line;
+    std::string message;
+};
+
+bool isWordStart(char ch)
+{
+    return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || ch == '_';
+}
+bool isDigit(char ch)
+{
+    return ch >= '0' && ch <= '9';
+}
+bool isWordChar(char ch)
+{
+    return isWordStart(ch) || isDigit(ch);
+}
+
+// Longest first.
+const char* const operators[] = {"<<=", ">>=", "++", "--", "+=", "-=", "*=", "/=", "%=", "<<", ">>", "<=", ">=",
+                                 "==", "!=", "&&", "||", "^^", "&=", "|=", "^="};
+
+std::vector<Token> lex(const std::string& text, int firstLine, bool inDirective)
+{
+    std::vector<Token> tokens;
+    int line = firstLine;
+    bool lineStart = true;
+    size_t i = 0;
+    while(i < text.size())
+    {
+        const char ch = text[i];
+        if(ch == '\n')
+        {
+            ++line;
+            lineStart = true;
+            ++i;
+            continue;
+        }
+        if(ch == ' ' || ch == '\t' || ch == '\r' || ch == '\f' || ch == '\v')
+        {
+            ++i;
+            continue;
+        }
+        if(text.compare(i, 2, "//") == 0)
+        {
+            while(i < text.size() && text[i] != '\n') ++i;
+            continue;
+        }
+        if(text.compare(i, 2, "/*") == 0)
+        {
+            const size_t end = text.find("*/", i + 2);
+            if(end == std::string::npos) throw Failure{line, "a comment is not closed"};
+            line += int(std::count(text.begin() + long(i), text.begin() + long(end), '\n'));
+            i = end + 2;
+            continue;
+        }
+        if(ch == '#' && lineStart && !inDirective)
+        {
+            // To the end of the line, joined with the next where a backslash ends it.
+            std::string directive;
+            int lines = 0;
+            size_t j = i + 1;
+            for(; j < text.size() && text[j] != '\n'; ++j)
+            {
+                if(text[j] == '\\' && j + 1 < text.size() && text[j + 1] == '\n')
+                {
+                    ++j;
+                    ++lines;
+                    directive += ' ';
+                    continue;
+                }
+                directive += text[j];
+            }
+            Token token{Kind::directive, directive, line};
+            token.parts = lex(directive, line, true);
+            tokens.push_back(token);
+            line += lines;
+            i = j;
+            continue;
+        }
+        lineStart = false;
+        const size_t start = i;
+        if(isWordStart(ch))
+        {
+            while(i < text.size() && isWordChar(text[i])) ++i;
+            tokens.push_back({Kind::word, text.substr(start, i - start), line});
+            continue;
+        }
+        if(isDigit(ch) || (ch == '.' && i + 1 < text.size() && isDigit(text[i + 1])))
+        {
+            if(text.compare(i, 2, "0x") == 0 || text.compare(i, 2, "0X") == 0)
+            {
+                i += 2;
+                while(i < text.size() && std::isxdigit(static_cast<unsigned char>(text[i]))) ++i;
+            }
+            else
+            {
+                while(i < text.size() && isDigit(text[i])) ++i;
+                if(i < text.size() && text[i] == '.')
+                    for(++i; i < text.size() && isDigit(text[i]);) ++i;
+                const size_t sign = i + 1 < text.size() && (text[i + 1] == '+' || text[i + 1] == '-') ? 2 : 1;
+                if(i < text.size() && (text[i] == 'e' || text[i] == 'E') && i + sign < text.size() &&
+                   isDigit(text[i + sign]))
+                    for(i += sign; i < text.size() && isDigit(text[i]);) ++i;
+            }
+            while(i < text.size() && isWordChar(text[i])) ++i;   // u, f, lf
+            tokens.push_back({Kind::number, text.substr(start, i - start), line});
+            continue;
+        }
+        size_t length = 1;
+        for(const char* op : operators)
+            if(text.compare(i, std::strlen(op), op) == 0)
+            {
+                length = std::strlen(op);
+                break;
+            }
+        tokens.push_back({Kind::symbol, text.substr(i, length), line});
+        i += length;
+    }
+    return tokens;
+}
+
+// ---- macros ----
+
+struct Macro {
+    bool functionLike = false;
+    std::vector<std::string> parameters;
+    std::vector<Token> body;
+};
+
+// The unit's tokens with every macro written out where it is used, as the preprocessor will: the minified text
+// has no #define left, so that every name in it is one the parser sees in its scope. #version, #extension,
+// #pragma and #line stay.
+class Preprocessor {
+public:
+    std::vector<Token> run(const std::vector<Token>& tokens)
+    {
+        std::vector<Token> out, code;
+        for(const Token& token : tokens)
+        {
+            if(token.kind != Kind::directive)
+            {
+                code.push_back(token);
+                continue;
+            }
+            expand(code, out, -1);
+            code.clear();
+            directive(token, out);
+        }
+        expand(code, out, -1);
+        return out;
+    }
+
+private:
+    std::map<std::string, Macro> macros;
+    std::set<std::string> expanding;   // no macro is written out inside itself
+
+    void directive(const Token& token, std::vector<Token>& out)
+    {
+        const std::vector<Token>& parts = token.parts;
+        const std::string kind = parts.empty() ? "" : parts[0].text;
+        if(kind == "version" || kind == "extension" || kind == "pragma" || kind == "line")
+        {
+            out.push_back(token);
+            return;
+        }
+        if((kind != "define" && kind != "undef") || parts.size() < 2 || parts[1].kind != Kind::word)
+            throw Failure{token.line, "#" + kind + " is not handled: the minifier knows #version, #extension, "
+                                      "#pragma, #line, #define and #undef"};
+        const std::string& name = parts[1].text;
+        if(kind == "undef")
+        {
+            macros.erase(name);
+            return;
+        }
+        Macro macro;
+        size_t body = 2;
+        // Function-like when the parenthesis follows the name at once.
+        const size_t nameEnd = token.text.find(name, token.text.find("define") + 6) + name.size();
+        if(nameEnd < token.text.size() && token.text[nameEnd] == '(')
+        {
+            macro.functionLike = true;
+            for(body = 3; body < parts.size() && parts[body].text != ")"; ++body)
+                if(parts[body].kind == Kind::word) macro.parameters.push_back(parts[body].text);
+                else if(parts[body].text != ",") throw Failure{token.line, "the parameters of " + name + " are not names"};
+            if(body == parts.size()) throw Failure{token.line, "the parameters of " + name + " are not closed"};
+            ++body;
+        }
+        macro.body.assign(parts.begin() + long(body), parts.end());
+        macros[name] = macro;
+    }
+
+    // Appends `tokens` to `out` with the macros in them written out; `line` is the use's line (-1: their own).
+    void expand(const std::vector<Token>& tokens, std::vector<Token>& out, int line)
+    {
+        for(size_t i = 0; i < tokens.size(); ++i)
+        {
+            Token token = tokens[i];
+            if(line >= 0) token.line = line;
+            const auto found = token.kind == Kind::word && !expanding.count(token.text) ? macros.find(token.text)
+                                                                                          : macros.end();
+            const bool call = i + 1 < tokens.size() && tokens[i + 1].text == "(";
+            if(found == macros.end() || (found->second.functionLike && !call))
+            {
+                out.push_back(token);
+                continue;
+            }
+            const Macro& macro = found->second;
+            std::vector<Token> body;
+            if(!macro.functionLike) body = macro.body;
+            else
+            {
+                // The arguments, split at the commas outside brackets, each written out before it is used.
+                std::vector<std::vector<Token>> arguments(1);
+                int depth = 0;
+                for(i += 2;; ++i)
+                {
+                    if(i >= tokens.size()) throw Failure{token.line, "the call of " + token.text + " is not closed"};
+                    const std::string& text = tokens[i].text;
+                    if(depth == 0 && text == ")") break;
+                    if(depth == 0 && text == ",")
+                    {
+                        arguments.emplace_back();
+                        continue;
+                    }
+                    depth += (text == "(" || text == "[") - (text == ")" || text == "]");
+                    arguments.back().push_back(tokens[i]);
+                }
+                if(macro.parameters.empty() && arguments.size() == 1 && arguments[0].empty()) arguments.clear();
+                if(arguments.size() != macro.parameters.size())
+                    throw Failure{token.line, token.text + " has " + std::to_string(macro.parameters.size()) +
+                                                  " parameters but is given " + std::to_string(arguments.size()) +
+                                                  " arguments"};
+                for(const Token& part : macro.body)
+                {
+                    const auto parameter = std::find(macro.parameters.begin(), macro.parameters.end(), part.text);
+                    if(part.kind != Kind::word || parameter == macro.parameters.end()) body.push_back(part);
+                    else expand(arguments[size_t(parameter - macro.parameters.begin())], body, -1);
+                }
+            }
+            expanding.insert(token.text);
+            expand(body, out, token.line);
+            expanding.erase(token.text);
+        }
+    }
+};
+
+// ---- declarations ----
+
+struct Symbol {
+    std::string name, newName;
+    bool global = false;
+    bool kept = false;                 // keeps its name
+    int uses = 0;
+    int order = 0;                     // declaration order, for a stable naming
+};
+
+struct Function {
+    std::set<int> globalsUsed;
+    std::vector<int> locals;
+};
+
+// A declaration at global scope: tokens begin to end - 1 of its unit.
+struct Declaration {
+    enum Kind { definition, prototype, constant, variable } kind = variable;
+    size_t unit = 0, begin = 0, end = 0;
+    std::vector<int> symbols;      // the names it declares
+    std::set<int> references;      // the globals it names
+    bool live = false;
+};
+
+struct Program {
+    std::vector<Symbol> symbols;
+    std::map<std::string, int> globals;   // by name, shared by every unit
+    std::vector<Function> functions;
+    std::vector<Declaration> declarations;
+    std::set<std::string> externals;      // names used and never declared: built-ins
+};
+
+// One unit's pass over its tokens: every declaration and the symbol of every word that names one.
+class UnitParser {
+public:
+    UnitParser(std::vector<Token>& tokens, Program& program, size_t unit)
+        : tokens(tokens), program(program), unit(unit)
+    {
+    }
+
+    void parse()
+    {
+        while(i < tokens.size())
+        {
+            if(tokens[i].kind == Kind::directive) ++i;   // as it is
+            else externalDeclaration();
+        }
+    }
+
+private:
+    std::vector<Token>& tokens;
+    Program& program;
+    size_t unit;
+    size_t i = 0;
+    int declaration = -1;                               // the global declaration being read
+    std::set<std::string> declaredHere;                 // the unit's globals so far
+    std::vector<std::map<std::string, int>> scopes;     // the locals seen at this point, innermost last
+    int function = -1;
+
+    // -- looking at tokens --
+    Token& current()
+    {
+        if(i >= tokens.size()) throw Failure{tokens.empty() ? 1 : tokens.back().line, "the text ends early"};
+        return tokens[i];
+    }
+    bool at(const char* text, size_t ahead = 0) const
+    {
+        return i + ahead < tokens.size() && tokens[i + ahead].kind != Kind::directive &&
+               tokens[i + ahead].text == text;
+    }
+    bool atWordIn(const std::set<std::string>& words, size_t ahead = 0) const
+    {
+        return i + ahead < tokens.size() && tokens[i + ahead].kind == Kind::word &&
+               words.count(tokens[i + ahead].text);
+    }
+    bool atName(size_t ahead = 0) const
+    {
+        return i + ahead < tokens.size() && tokens[i + ahead].kind == Kind::word &&
+               !isKeyword(tokens[i + ahead].text);
+    }
+    void expect(const char* text)
+    {
+        if(!at(text))
+            throw Failure{current().line, std::string("expected '") + text + "', found '" + current().text + "'"};
+        ++i;
+    }
+    Token& expectName()
+    {
+        if(!atName()) throw Failure{current().line, "expected a name, found '" + current().text + "'"};
+        return tokens[i++];
+    }
+
+    // -- symbols --
+    int addSymbol(const std::string& name, bool global)
+    {
+        Symbol symbol;
+        symbol.name = name;
+        symbol.global = global;
+        symbol.order = int(program.symbols.size());
+        program.symbols.push_back(symbol);
+        return int(program.symbols.size()) - 1;
+    }
+    int declareGlobal(Token& token, bool kept)
+    {
+        auto found = program.globals.find(token.text);
+        const int id = found != program.globals.end() ? found->second : addSymbol(token.text, true);
+        program.globals[token.text] = id;
+        Symbol& symbol = program.symbols[id];
+        symbol.kept = symbol.kept || kept || token.text == "main" || token.text.rfind("gl_", 0) == 0 ||
+                      builtinFunctions.count(token.text);
+        declaredHere.insert(token.text);
+        if(declaration >= 0) program.declarations[declaration].symbols.push_back(id);
+        use(token, id);
+        return id;
+    }
+    void declareLocal(Token& token)
+    {
+        const int id = addSymbol(token.text, false);
+        program.functions[function].locals.push_back(id);
+        scopes.back()[token.text] = id;
+        use(token, id);
+    }
+    void use(Token& token, int id)
+    {
+        token.symbol = id;
+        if(!program.symbols[id].global) return;
+        if(declaration >= 0) program.declarations[declaration].references.insert(id);
+        if(function >= 0) program.functions[function].globalsUsed.insert(id);
+    }
+    // A word in an expression: a local in scope, else a global of this unit, else a built-in.
+    void resolve(Token& token)
+    {
+        if(isKeyword(token.text)) return;
+        for(auto scope = scopes.rbegin(); scope != scopes.rend(); ++scope)
+        {
+            auto found = scope->find(token.text);
+            if(found != scope->end()) return use(token, found->second);
+        }
+        if(declaredHere.count(token.text)) return use(token, program.globals.at(token.text));
+        program.externals.insert(token.text);
+    }
+
+    // -- declarations --
+    // Qualifiers from here on; true when one of them makes a global part of the interface.
+    bool qualifiers()
+    {
+        bool interface = false;
+        while(atWordIn(qualifierWords))
+        {
+            interface = interface || interfaceQualifiers.count(tokens[i].text);
+            ++i;
+        }
+        if(at("layout") || at("struct"))
+            throw Failure{current().line, "'" + current().text + "' is not handled by the minifier"};
+        return interface;
+    }
+    void type()
+    {
+        if(!atWordIn(typeWords)) throw Failure{current().line, "expected a type, found '" + current().text + "'"};
+        ++i;
+        arraySize();
+    }
+    void arraySize()
+    {
+        while(at("["))
+        {
+            ++i;
+            expression({"]"});
+            expect("]");
+        }
+    }
+    // The start of a declaration: qualifiers, a type, an optional array size and a name.
+    bool atDeclaration() const
+    {
+        size_t ahead = 0;
+        while(atWordIn(qualifierWords, ahead)) ++ahead;
+        if(!atWordIn(typeWords, ahead)) return false;
+        ++ahead;
+        if(at("[", ahead))
+        {
+            int depth = 0;
+            for(; i + ahead < tokens.size(); ++ahead)
+            {
+                depth += at("[", ahead) - at("]", ahead);
+                if(depth == 0) break;
+            }
+            ++ahead;
+        }
+        return atName(ahead);
+    }
+
+    void externalDeclaration()
+    {
+        if(at("precision"))
+        {
+            while(!at(";")) ++i;
+            ++i;
+            return;
+        }
+        if(at(";"))
+        {
+            ++i;
+            return;
+        }
+        declaration = int(program.declarations.size());
+        program.declarations.emplace_back();
+        program.declarations[declaration].unit = unit;
+        program.declarations[declaration].begin = i;
+        const bool constant = at("const");
+        const bool interface = qualifiers();
+        type();
+        Token& name = expectName();
+        if(at("(")) functionDeclaration(name);
+        else
+        {
+            program.declarations[declaration].kind = constant ? Declaration::constant : Declaration::variable;
+            declarators(name, true, interface);
+        }
+        program.declarations[declaration].end = i;
+        declaration = -1;
+    }
+
+    // After the first name: sizes, initialisers, further names, up to the semicolon. A name is seen from the
+    // end of its initialiser on.
+    void declarators(Token& first, bool global, bool interface)
+    {
+        for(Token* name = &first;;)
+        {
+            arraySize();
+            if(at("="))
+            {
+                ++i;
+                expression({",", ";"});
+            }
+            if(global) declareGlobal(*name, interface);
+            else declareLocal(*name);
+            if(at(";")) break;
+            expect(",");
+            name = &expectName();
+        }
+        ++i;
+    }
+
+    void functionDeclaration(Token& name)
+    {
+        declareGlobal(name, false);
+        program.functions.push_back({});
+        function = int(program.functions.size()) - 1;
+        scopes.push_back({});
+        expect("(");
+        std::vector<Token*> parameterNames;
+        if(at("void") && at(")", 1)) tokens[i++].dropped = true;
+        while(!at(")"))
+        {
+            while(atWordIn(qualifierWords))
+            {
+                if(tokens[i].text == "in") tokens[i].dropped = true;   // the default
+                ++i;
+            }
+            type();
+            if(atName())
+            {
+                Token& parameter = tokens[i++];
+                if(at("[")) arraySize();
+                else parameterNames.push_back(&parameter);
+                declareLocal(parameter);
+            }
+            if(!at(")")) expect(",");
+        }
+        ++i;
+        if(at(";"))
+        {
+            // A prototype needs no parameter names.
+            for(Token* parameter : parameterNames) parameter->dropped = true;
+            program.declarations[declaration].kind = Declaration::prototype;
+            ++i;
+        }
+        else
+        {
+            program.declarations[declaration].kind = Declaration::definition;
+            expect("{");
+            while(!at("}")) statement();
+            ++i;
+        }
+        scopes.pop_back();
+        function = -1;
+    }
+
+    // -- statements and expressions --
+    void statement()
+    {
+        if(at("{"))
+        {
+            ++i;
+            scopes.push_back({});
+            while(!at("}")) statement();
+            ++i;
+            scopes.pop_back();
+        }
+        else if(at("if"))
+        {
+            ++i;
+            parenthesised();
+            statement();
+            if(at("else"))
+            {
+                ++i;
+                statement();
+            }
+        }
+        else if(at("for"))
+        {
+            ++i;
+            expect("(");
+            scopes.push_back({});
+            simpleStatement();
+            expression({";"});
+            expect(";");
+            expression({")"});
+            expect(")");
+            statement();
+            scopes.pop_back();
+        }
+        else if(at("while") || at("switch"))
+        {
+            ++i;
+            parenthesised();
+            statement();
+        }
+        else if(at("do"))
+        {
+            ++i;
+            statement();
+            expect("while");
+            parenthesised();
+            expect(";");
+        }
+        else if(at("case"))
+        {
+            ++i;
+            expression({":"});
+            expect(":");
+        }
+        else if(at("default"))
+        {
+            ++i;
+            expect(":");
+        }
+        else if(at("precision"))
+        {
+            while(!at(";")) ++i;
+            ++i;
+        }
+        else
+            simpleStatement();
+    }
+    // A declaration or an expression, with its semicolon.
+    void simpleStatement()
+    {
+        if(atDeclaration())
+        {
+            qualifiers();
+            type();
+            declarators(expectName(), false, false);
+            return;
+        }
+        expression({";"});
+        expect(";");
+    }
+    void parenthesised()
+    {
+        expect("(");
+        expression({")"});
+        expect(")");
+    }
+    // Up to one of the stop symbols outside brackets; names are looked up, fields and swizzles are not.
+    void expression(std::initializer_list<const char*> stops)
+    {
+        int depth = 0;
+        for(;; ++i)
+        {
+            Token& token = current();
+            if(token.kind == Kind::directive) throw Failure{token.line, "a directive inside a statement"};
+            if(depth == 0)
+                for(const char* stop : stops)
+                    if(token.kind == Kind::symbol && token.text == stop) return;
+            if(token.kind == Kind::symbol)
+            {
+                if(token.text == "(" || token.text == "[") ++depth;
+                else if(token.text == ")" || token.text == "]") --depth;
+                else if(token.text == "{" || token.text == "}" || (token.text == ";" && depth > 0))
+                    throw Failure{token.line, "unexpected '" + token.text + "'"};
+                if(depth < 0) throw Failure{token.line, "unbalanced '" + token.text + "'"};
+            }
+            else if(token.kind == Kind::word && !(i > 0 && tokens[i - 1].kind == Kind::symbol &&
+                                                  tokens[i - 1].text == "."))
+                resolve(token);
+        }
+    }
+};
+
+// ---- declarations nothing needs ----
+
+// Leaves out every global declaration that no program can reach: a function that nothing live calls, a
+// variable that nothing live reads or writes. Kept names and main are live from the start.
+// Constants and prototypes belong to their unit and serve only it; functions and variables are one object for
+// every unit a program links.
+void dropUnreachable(Program& program, std::vector<std::vector<Token>>& tokens)
+{
+    std::set<int> referencedAnywhere;
+    std::vector<std::set<int>> referencedInUnit(tokens.size());
+    auto makeLive = [&](Declaration& declaration) {
+        declaration.live = true;
+        referencedAnywhere.insert(declaration.references.begin(), declaration.references.end());
+        referencedInUnit[declaration.unit].insert(declaration.references.begin(), declaration.references.end());
+    };
+    for(bool changed = true; changed;)
+    {
+        changed = false;
+        for(Declaration& declaration : program.declarations)
+        {
+            if(declaration.live) continue;
+            const bool unitOnly = declaration.kind == Declaration::constant ||
+                                  declaration.kind == Declaration::prototype;
+            const std::set<int>& referenced = unitOnly ? referencedInUnit[declaration.unit] : referencedAnywhere;
+            bool needed = false;
+            for(int id : declaration.symbols) needed = needed || program.symbols[id].kept || referenced.count(id);
+            if(!needed) continue;
+            makeLive(declaration);
+            changed = true;
+        }
+        // A shader must declare something: a unit with nothing reachable keeps its shortest declaration.
+        std::vector<Declaration*> shortest(tokens.size(), nullptr), live(tokens.size(), nullptr);
+        for(Declaration& declaration : program.declarations)
+        {
+            Declaration*& kept = declaration.live ? live[declaration.unit] : shortest[declaration.unit];
+            if(!kept || declaration.end - declaration.begin < kept->end - kept->begin) kept = &declaration;
+        }
+        for(size_t u = 0; u < tokens.size(); ++u)
+            if(!live[u] && shortest[u])
+            {
+                makeLive(*shortest[u]);
+                changed = true;
+            }
+    }
+    for(const Declaration& declaration : program.declarations)
+        if(!declaration.live)
+            for(size_t t = declaration.begin; t < declaration.end; ++t) tokens[declaration.unit][t].dropped = true;
+}
+
+// ---- naming ----
+
+// 1 and 2 character names, in the order they are handed out.
+std::vector<std::string> candidateNames()
+{
+    std::string first, next;
+    for(char ch = 'a'; ch <= 'z'; ++ch) first += ch;
+    for(char ch = 'A'; ch <= 'Z'; ++ch) first += ch;
+    next = first + "0123456789_";
+    std::vector<std::string> names;
+    for(char a : first) names.push_back(std::string(1, a));
+    for(char a : first)
+        for(char b : next) names.push_back(std::string{a, b});
+    for(char a : first)
+        for(char b : next)
+            for(char c : next) names.push_back(std::string{a, b, c});
+    return names;
+}
+
+bool byUses(const Symbol& a, const Symbol& b)
+{
+    return a.uses != b.uses ? a.uses > b.uses : a.order < b.order;
+}
+
+void nameSymbols(Program& program, const std::vector<std::vector<Token>>& tokens)
+{
+    // The names written most get the shortest names.
+    for(const std::vector<Token>& unit : tokens)
+        for(const Token& token : unit)
+            if(!token.dropped && token.symbol >= 0) ++program.symbols[token.symbol].uses;
+    std::set<std::string> reserved(program.externals);
+    for(const auto* words : {&typeWords, &qualifierWords, &otherKeywords, &builtinFunctions})
+        reserved.insert(words->begin(), words->end());
+    std::vector<int> globals;
+    for(size_t id = 0; id < program.symbols.size(); ++id)
+    {
+        Symbol& symbol = program.symbols[id];
+        if(symbol.kept)
+        {
+            symbol.newName = symbol.name;
+            reserved.insert(symbol.name);
+        }
+        else if(symbol.global)
+            globals.push_back(int(id));
+    }
+    const std::vector<std::string> candidates = candidateNames();
+    auto assign = [&](std::vector<int>& ids, const std::set<std::string>& taken) {
+        std::sort(ids.begin(), ids.end(),
+                  [&](int a, int b) { return byUses(program.symbols[a], program.symbols[b]); });
+        size_t next = 0;
+        for(int id : ids)
+        {
+            while(taken.count(candidates.at(next)) || reserved.count(candidates.at(next))) ++next;
+            program.symbols[id].newName = candidates[next++];
+        }
+    };
+    assign(globals, {});
+    for(Function& function : program.functions)
+    {
+        std::set<std::string> taken;
+        for(int global : function.globalsUsed) taken.insert(program.symbols[global].newName);
+        assign(function.locals, taken);
+    }
+}
+
+// ---- writing ----
+
+// Whether two tokens written side by side would read as other tokens.
+bool needsSpace(const std::string& before, const std::string& after)
+{
+    if(before.empty() || after.empty()) return false;
+    const char a = before.back(), b = after.front();
+    if(isWordChar(a) && isWordChar(b)) return true;
+    const char pair[] = {a, b, '\0'};
+    for(const char* joined : {"++", "--", "+=", "-=", "*=", "/=", "%=", "<<", ">>", "<=", ">=", "==", "!=", "&&",
+                              "||", "^^", "&=", "|=", "^=", "//", "/*"})
+        if(std::strcmp(pair, joined) == 0) return true;
+    return false;
+}
+
+std::string tokenText(const Token& token, const Program& program)
+{
+    if(token.kind == Kind::number) return shortestFloatLiteral(token.text);
+    if(token.symbol < 0) return token.text;
+    return program.symbols[token.symbol].newName;
+}
+
+void append(std::string& out, const std::string& text)
+{
+    if(needsSpace(out, text)) out += ' ';
+    out += text;
+}
+
+std::string write(const std::vector<Token>& tokens, const Program& program)
+{
+    std::string out;
+    for(const Token& token : tokens)
+    {
+        if(token.dropped) continue;
+        if(token.kind != Kind::directive)
+        {
+            append(out, tokenText(token, program));
+            continue;
+        }
+        if(!out.empty() && out.back() != '\n') out += '\n';
+        std::string line = "#";
+        for(const Token& part : token.parts) append(line, part.text);
+        out += line + '\n';
+    }
+    return out;
+}
+
+// ---- float literals ----
+
+bool readsAs(const std::string& text, float value)
+{
+    float asFloat;
+    double asDouble;
+    const char* end = text.data() + text.size();
+    const auto f = std::from_chars(text.data(), end, asFloat);
+    const auto d = std::from_chars(text.data(), end, asDouble);
+    return f.ec == std::errc() && f.ptr == end && d.ec == std::errc() && d.ptr == end && asFloat == value &&
+           float(asDouble) == value;
+}
+
+// The shorter GLSL form of digits x 10^power (digits without leading or trailing zeros): with a point, or with
+// an exponent; the point when they tie.
+std::string shortestForm(const std::string& digits, int power)
+{
+    const int pointAfter = int(digits.size()) + power;   // digits before the point
+    std::string fixed;
+    if(power >= 0) fixed.append(digits).append(size_t(power), '0').append(".");
+    else if(pointAfter > 0) fixed.append(digits, 0, size_t(pointAfter)).append(".").append(digits, size_t(pointAfter));
+    else fixed.append(".").append(size_t(-pointAfter), '0').append(digits);
+    const std::string scientific = digits + "e" + std::to_string(power);
+    return power != 0 && scientific.size() < fixed.size() ? scientific : fixed;
+}
+
+} // namespace
+
+std::string shortestFloatLiteral(const std::string& literal)
+{
+    std::string body = literal;
+    if(!body.empty() && (body.back() == 'f' || body.back() == 'F')) body.pop_back();
+    if(body.empty() || body.find_first_not_of("0123456789.eE+-") != std::string::npos ||
+       body.find_first_of(".eE") == std::string::npos)
+        return literal;   // an integer, a double (lf) or not a number
+    float value;
+    const auto read = std::from_chars(body.data(), body.data() + body.size(), value);
+    if(read.ec != std::errc() || read.ptr != body.data() + body.size() || !(value - value == 0.0f)) return literal;
+    if(value == 0.0f) return "0.";
+    std::string best = body;
+    for(int precision = 1; precision <= 9; ++precision)
+    {
+        char buffer[32];
+        const auto written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific,
+                                           precision - 1);
+        const std::string text(buffer, written.ptr);   // d.ddde+XX
+        const size_t e = text.find('e');
+        std::string digits = text.substr(0, e);
+        digits.erase(std::remove(digits.begin(), digits.end(), '.'), digits.end());
+        int power = std::stoi(text.substr(e + 1)) - (int(digits.size()) - 1);
+        while(digits.size() > 1 && digits.back() == '0')
+        {
+            digits.pop_back();
+            ++power;
+        }
+        const std::string form = shortestForm(digits, power);
+        if(readsAs(form, value))
+        {
+            if(form.size() < best.size()) best = form;
+            break;
+        }
+    }
+    return best;
+}
+
+bool minifyShaders(std::vector<ShaderUnit>& units, MinifyProblem& problem)
+{
+    Program program;
+    std::vector<std::vector<Token>> tokens(units.size());
+    for(size_t u = 0; u < units.size(); ++u)
+    {
+        try
+        {
+            tokens[u] = Preprocessor().run(lex(units[u].text, 1, false));
+            UnitParser(tokens[u], program, u).parse();
+        }
+        catch(const Failure& failure)
+        {
+            problem = {units[u].name, failure.line, failure.message};
+            return false;
+        }
+    }
+    dropUnreachable(program, tokens);
+    nameSymbols(program, tokens);
+    for(size_t u = 0; u < units.size(); ++u) units[u].text = write(tokens[u], program);
+    return true;
+}
