@@ -17,40 +17,49 @@ std::string infoLog(GLuint object, bool isProgram)
     return log;
 }
 
-void compileSource(GLuint shader, const ShaderSource& source)
+// The message of a failed step: handed to the caller when it asked for it, else the end of the program.
+bool report(std::string* problem, const std::string& message)
+{
+    if(!problem) failf("%s", message.c_str());
+    *problem = message;
+    return false;
+}
+
+bool compileSource(GLuint shader, const ShaderSource& source, std::string* problem)
 {
     gl.shaderSource(shader, 1, &source.text, &source.length);
     gl.compileShader(shader);
     GLint compiled = 0;
     gl.getShaderiv(shader, GL_COMPILE_STATUS, &compiled);
-    if(!compiled) failf("The shader \"%s\" does not compile:\n%s", source.name, infoLog(shader, false).c_str());
+    return compiled || report(problem, "The shader \"" + std::string(source.name) + "\" does not compile:\n" +
+                                           infoLog(shader, false));
 }
 
 } // namespace
 
-GLuint compileShader(const ShaderSource& source)
+GLuint compileShader(const ShaderSource& source, std::string* problem)
 {
     GLuint shader = gl.createShader(GL_FRAGMENT_SHADER);
-    compileSource(shader, source);
-    return shader;
+    return compileSource(shader, source, problem) ? shader : 0;
 }
 
-void linkAndUse(GLuint program, const char* name)
+bool linkAndUse(GLuint program, const char* name, std::string* problem)
 {
     gl.linkProgram(program);
     GLint linked = 0;
     gl.getProgramiv(program, GL_LINK_STATUS, &linked);
-    if(!linked) failf("The program \"%s\" does not link:\n%s", name, infoLog(program, true).c_str());
+    if(!linked)
+        return report(problem, "The program \"" + std::string(name) + "\" does not link:\n" + infoLog(program, true));
     gl.useProgram(program);
+    return true;
 }
 
-GLuint buildSingleShaderProgram(const ShaderSource& source)
+GLuint buildSingleShaderProgram(const ShaderSource& source, std::string* problem)
 {
     GLuint shader = gl.createShader(GL_FRAGMENT_SHADER), program = gl.createProgram();
-    compileSource(shader, source);
+    if(!compileSource(shader, source, problem)) return 0;
     gl.attachShader(program, shader);
-    linkAndUse(program, source.name);
-    return program;
+    return linkAndUse(program, source.name, problem) ? program : 0;
 }
 
 GLuint createTexture(GLint filter, GLint wrap)

@@ -1,16 +1,21 @@
-// Making the demo's GL objects: fragment shaders compiled and programs linked (a failure ends the program with
-// the driver's log), textures and image targets.
+// Making the demo's GL objects: fragment shaders compiled and programs linked, textures and image targets.
+// A shader that does not compile or a program that does not link ends the program with the driver's log, unless
+// the caller asks for the log instead (the studio, which keeps its last good program).
 #pragma once
+
+#include <string>
 
 #include "core/embedded.h"
 #include "core/gl.h"
 
-// A fragment shader of the whole source, handed to GL with its explicit length and compiled.
-GLuint compileShader(const ShaderSource& source);
-// Links the program and makes it current; `name` is for the message when it does not link.
-void linkAndUse(GLuint program, const char* name);
-// A program of one fragment shader, linked and made current.
-GLuint buildSingleShaderProgram(const ShaderSource& source);
+// A fragment shader of the whole source, handed to GL with its explicit length and compiled. When it does not
+// compile: with `problem` given, 0 and the driver's log there; otherwise the program ends.
+GLuint compileShader(const ShaderSource& source, std::string* problem = nullptr);
+// Links the program and makes it current; `name` is for the message when it does not link. When it does not
+// link: with `problem` given, false and the driver's log there; otherwise the program ends.
+bool linkAndUse(GLuint program, const char* name, std::string* problem = nullptr);
+// A program of one fragment shader, linked and made current; 0 (with `problem` given) when it cannot be built.
+GLuint buildSingleShaderProgram(const ShaderSource& source, std::string* problem = nullptr);
 
 // A 2D texture, bound, with one filter for minification and magnification and one wrap for s and t.
 GLuint createTexture(GLint filter, GLint wrap);
