@@ -40,8 +40,7 @@ void togglePlay()
 
 void seekToSeconds(double seconds)
 {
-    if(!std::isfinite(seconds)) return;
-    seekToFrame(std::round(std::max(seconds, 0.0) * settings.sampleRate));
+    seekToFrame(seekTarget(seconds, settings.sampleRate, currentTransport().lastFrame));
 }
 
 void seekBy(double seconds)

@@ -117,7 +117,7 @@ Options parseOptions(int argc, char** argv)
 std::string frameFileName()
 {
     char name[64];
-    std::snprintf(name, sizeof name, "frame-%.3f.png", songSecondsNow());
+    std::snprintf(name, sizeof name, "frame-%.3f.png", audioTime);
     return name;
 }
 
@@ -180,7 +180,10 @@ bool pumpStudio()
             studio.pictureRequested = false;
             const std::string path = frameFileName();
             const std::string problem = writeFramePng(path, settings.width, settings.height);
-            std::printf("vantrel-studio: %s\n", problem.empty() ? ("wrote " + path).c_str() : problem.c_str());
+            if(problem.empty())
+                std::printf("vantrel-studio: wrote %s (song time %.9f s, scene %d)\n", path.c_str(), audioTime,
+                            settings.sceneSelected ? settings.sceneIndex : 0);
+            else std::printf("vantrel-studio: %s\n", problem.c_str());
             std::fflush(stdout);
             if(problem.empty()) studio.lastFile = path;
         }

@@ -189,8 +189,9 @@ void drawPanel(double frameSeconds)
                           music.blocksToDo);
             ImGui::ProgressBar(float(music.blocksDone) / float(music.blocksToDo), ImVec2(-1, 0), label);
         }
-        for(const std::string& problem : sourceProblems())
-            ImGui::TextColored(ImVec4(1.0f, 0.45f, 0.4f, 1.0f), "%s", problem.c_str());
+        ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.0f, 0.45f, 0.4f, 1.0f));
+        for(const std::string& problem : sourceProblems()) ImGui::TextWrapped("%s", problem.c_str());
+        ImGui::PopStyleColor();
         if(ImGui::CollapsingHeader("Events"))
             for(const std::string& event : sourceEvents()) ImGui::TextWrapped("%s", event.c_str());
         if(ImGui::CollapsingHeader("Keys"))
