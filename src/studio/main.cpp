@@ -206,8 +206,9 @@ bool pumpStudio()
             reloadEverything();
         }
         pollSourceTree();
-        // A still picture needs no new frames: the soundtrack gets more of the time.
-        renderSoundtrackStep(settings.paused ? 0.5 : 0.05);
+        // A still picture needs no new frames: the soundtrack gets more of the time, unless a saved file is
+        // about to be read.
+        if(!sourceChangePending()) renderSoundtrackStep(settings.paused ? 0.5 : 0.05);
         // At the last frame the studio stops and stays there.
         if(!settings.paused && playbackEnded()) togglePause();
     }

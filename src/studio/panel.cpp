@@ -136,8 +136,10 @@ void startPanel()
 
 bool panelTakes(const SDL_Event& event)
 {
-    ImGui_ImplSDL2_ProcessEvent(&event);
     const ImGuiIO& io = ImGui::GetIO();
+    // The letter of a key that puts the keyboard into a field must not land in it.
+    if(event.type == SDL_TEXTINPUT && !io.WantTextInput) return false;
+    ImGui_ImplSDL2_ProcessEvent(&event);
     if(event.type == SDL_KEYDOWN || event.type == SDL_KEYUP || event.type == SDL_TEXTINPUT) return io.WantTextInput;
     if(event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEWHEEL) return io.WantCaptureMouse;
     return false;

@@ -146,6 +146,7 @@ bool rebuildScene(int row, const std::string& text, const SourceFile& file)
     const ShaderSource source = {fileOf(Kind::scene, row).relative.c_str(), text.c_str(), int(text.size())};
     const GLuint old = scenePrograms[row].program;
     std::string log;
+    const double start = monotonicSeconds();
     if(!buildSceneProgram(row, &source, &log))
     {
         buildFailed(fileOf(Kind::scene, row).relative, log);
@@ -154,7 +155,9 @@ bool rebuildScene(int row, const std::string& text, const SourceFile& file)
     deleteGlObject(old, true);
     sceneTexts[row] = text;
     solved(fileOf(Kind::scene, row).relative);
-    built(file, std::string("rebuilt the ") + scenes[row].name + " program");
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, " in %.2f s", monotonicSeconds() - start);
+    built(file, std::string("rebuilt the ") + scenes[row].name + " program" + seconds);
     return true;
 }
 
@@ -333,7 +336,7 @@ void openSourceTree(const std::string& tree)
     for(SourceFile& file : files)
     {
         file.seen = signatureOf(root + "/" + file.relative);
-        file.changedAt = 0;   // read at the first poll
+        file.changedAt = 0;   // read at the first poll, at once
     }
 }
 
@@ -362,6 +365,13 @@ void pollSourceTree()
         else reload(file, false);
     }
     if(songSaved || synthSaved) reloadSound(songSaved, synthSaved, false);
+}
+
+bool sourceChangePending()
+{
+    for(const SourceFile& file : files)
+        if(file.changedAt > 0) return true;
+    return false;
 }
 
 void reloadEverything()

@@ -13,6 +13,8 @@ void openSourceTree(const std::string& root);
 // Looks at every file (a few times a second at most); a file that has changed and stood still since is
 // read, and what is made of it rebuilt.
 void pollSourceTree();
+// True while a file has changed and is waiting to stand still: the next frames should come quickly.
+bool sourceChangePending();
 // Every file read again and every program rebuilt from it, and the whole soundtrack rendered again.
 void reloadEverything();
 
