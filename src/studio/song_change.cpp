@@ -45,7 +45,7 @@ struct SongWords {
 // Both songs side by side: the same layout, so every index means the same entry in both.
 struct SongPair {
     SongWords before, after;
-    double maxRelease = 0.0;   // beats: the longest release of any track or drum, in either song
+    double longestDrumRelease = 0.0;   // beats
 
     double earliest(const char* offset, int i) const { return std::min(before.get(offset, i), after.get(offset, i)); }
     double latest(const char* offset, int i) const { return std::max(before.get(offset, i), after.get(offset, i)); }
@@ -59,15 +59,21 @@ struct SongPair {
     }
     bool lastOfTrack(int module) const { return module + 1 == before.whole("TRK_SEP_OFF", trackOf(module) + 1); }
     bool drumTrack(int track) const { return before.whole("TRK_SYN_OFF", track) == before.at.at("DRUM_INDEX"); }
+    // Beats a note of the track sounds past its end: the track's release, or on a drum track any drum's.
+    double releaseOf(int track) const
+    {
+        const double release = before.get("TRK_REL_OFF", track);
+        return drumTrack(track) ? std::max(release, longestDrumRelease) : release;
+    }
 
-    // Song beat up to which module m can still be passed over by the module search: later modules of its
-    // track see what it did (the running release of a drum track) until then.
+    // Song beat up to which module m can still be passed over by the module search (which goes by the track's
+    // release): later modules of its track see what it did (the running release of a drum track) until then.
     double searchedUntil(int module) const
     {
-        const int first = before.whole("TRK_SEP_OFF", trackOf(module));
+        const int track = trackOf(module), first = before.whole("TRK_SEP_OFF", track);
         double end = 0.0;
         for(int k = first; k <= module; ++k) end = std::max(end, latest("MOD_OFF_OFF", k));
-        return end + maxRelease;
+        return end + before.get("TRK_REL_OFF", track);
     }
     // The last note end (beats from the module start) among notes first to last of a pattern, in either song.
     double latestNoteEnd(int first, int last) const
@@ -123,9 +129,8 @@ SongChange songChange(const CompiledSong& before, const CompiledSong& after)
     }
     change.whole = false;
 
-    for(int t = 0; t < song.count("NTRK"); ++t) song.maxRelease = std::max(song.maxRelease, song.before.get("TRK_REL_OFF", t));
     for(int d = 0; d < song.count("NDRM"); ++d)
-        song.maxRelease = std::max(song.maxRelease, song.before.get("DRUM_REL_OFF", d));
+        song.longestDrumRelease = std::max(song.longestDrumRelease, song.before.get("DRUM_REL_OFF", d));
 
     for(int m = 0; m < song.count("NMOD"); ++m)
     {
@@ -140,7 +145,7 @@ SongChange songChange(const CompiledSong& before, const CompiledSong& after)
                 soundEnd = std::max(soundEnd, song.latestNoteEnd(first, last));
             }
             change.beats.push_back({song.earliest("MOD_ON_OFF", m),
-                                    std::max(song.latest("MOD_ON_OFF", m) + soundEnd + song.maxRelease,
+                                    std::max(song.latest("MOD_ON_OFF", m) + soundEnd + song.releaseOf(song.trackOf(m)),
                                              song.searchedUntil(m))});
         }
         // A changed note reaches its own sound in every module that plays its pattern. On a drum track the last
@@ -152,7 +157,7 @@ SongChange songChange(const CompiledSong& before, const CompiledSong& after)
             {
                 if(!noteChanged[n]) continue;
                 const double on = side->get("MOD_ON_OFF", m);
-                double end = on + song.latestNoteEnd(first, n) + song.maxRelease;
+                double end = on + song.latestNoteEnd(first, n) + song.releaseOf(song.trackOf(m));
                 if(n == last && song.drumTrack(song.trackOf(m)) && !song.lastOfTrack(m))
                     end = std::max(end, song.searchedUntil(m));
                 change.beats.push_back({on + song.earliest("NOTE_ON_OFF", n), end});

@@ -30,7 +30,9 @@ CompiledSong compiledWith(const std::string& line, const std::string& replacemen
         EXPECT_NE(at, 0u) << line;
         if(at != 0) text.replace(at, text.find('\n', at) - at, replacement);
     }
-    const std::string path = testing::TempDir() + "/changed_song.txt";
+    // One file per test: ctest runs them side by side.
+    const std::string path = testing::TempDir() + "/" + testing::UnitTest::GetInstance()->current_test_info()->name() +
+                             ".song.txt";
     std::ofstream(path) << text;
     CompiledSong song;
     SourceProblem problem;
