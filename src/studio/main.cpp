@@ -150,16 +150,31 @@ void handleKey(const SDL_KeyboardEvent& key)
     }
 }
 
+bool isKey(const SDL_Event& event)
+{
+    return event.type == SDL_KEYDOWN || event.type == SDL_KEYUP;
+}
+
 void handleEvents()
 {
+    // The panel sees the keys of one frame as held or not: a key pressed and released within one frame would be
+    // lost to it, so after a key the panel took, the next key waits for the next frame.
+    bool panelHadKey = false;
     SDL_Event event;
-    while(SDL_PollEvent(&event))
+    SDL_PumpEvents();
+    while(SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1)
     {
+        if(panelHadKey && isKey(event)) break;
+        SDL_PollEvent(&event);
         if(event.type == SDL_QUIT ||
            (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE))
             quitNow();
         if(!running) continue;
-        if(panelTakes(event)) continue;
+        if(panelTakes(event))
+        {
+            panelHadKey = panelHadKey || isKey(event);
+            continue;
+        }
         if(event.type == SDL_KEYDOWN) handleKey(event.key);
     }
 }
@@ -208,7 +223,7 @@ bool pumpStudio()
         pollSourceTree();
         // A still picture needs no new frames: the soundtrack gets more of the time, unless a saved file is
         // about to be read.
-        if(!sourceChangePending()) renderSoundtrackStep(settings.paused ? 0.5 : 0.05);
+        if(!sourceChangePending()) renderSoundtrackStep(settings.paused ? 0.25 : 0.05);
         // At the last frame the studio stops and stays there.
         if(!settings.paused && playbackEnded()) togglePause();
     }

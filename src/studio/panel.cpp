@@ -5,6 +5,7 @@
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
 #include <imgui.h>
+#include <imgui_internal.h>   // ClearActiveID: Enter gives the keyboard back
 
 #include <algorithm>
 #include <cmath>
@@ -37,6 +38,7 @@ const ImU32 sceneColours[] = {IM_COL32(180, 70, 140, 255), IM_COL32(60, 120, 190
 
 char typedTime[32] = "0";
 bool focusTimeField;
+ImGuiID timeFieldId;
 
 // The whole demo as a strip: scenes, kaleidoscope windows, title cards, the loop and the position. A click or a
 // drag seeks.
@@ -95,11 +97,17 @@ void transportButtons()
     ImGui::SetNextItemWidth(90);
     if(focusTimeField)
     {
+        ImGui::SetWindowFocus();   // a request for the keyboard holds only in the focused window
         ImGui::SetKeyboardFocusHere();
         focusTimeField = false;
     }
-    if(ImGui::InputText("##time", typedTime, sizeof typedTime, ImGuiInputTextFlags_EnterReturnsTrue))
+    const bool entered = ImGui::InputText("##time", typedTime, sizeof typedTime, ImGuiInputTextFlags_EnterReturnsTrue);
+    timeFieldId = ImGui::GetItemID();
+    if(entered)
+    {
         seekToSeconds(std::atof(typedTime));
+        ImGui::ClearActiveID();   // the keys are the studio's again
+    }
     ImGui::SameLine();
     if(ImGui::Button("Go to time")) seekToSeconds(std::atof(typedTime));
 
@@ -136,12 +144,13 @@ void startPanel()
 
 bool panelTakes(const SDL_Event& event)
 {
-    const ImGuiIO& io = ImGui::GetIO();
+    // The time field has the keyboard while it is active (io.WantTextInput comes a frame late, after the keys).
+    const bool typing = timeFieldId != 0 && ImGui::GetActiveID() == timeFieldId;
     // The letter of a key that puts the keyboard into a field must not land in it.
-    if(event.type == SDL_TEXTINPUT && !io.WantTextInput) return false;
+    if(event.type == SDL_TEXTINPUT && !typing) return false;
     ImGui_ImplSDL2_ProcessEvent(&event);
-    if(event.type == SDL_KEYDOWN || event.type == SDL_KEYUP || event.type == SDL_TEXTINPUT) return io.WantTextInput;
-    if(event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEWHEEL) return io.WantCaptureMouse;
+    if(event.type == SDL_KEYDOWN || event.type == SDL_KEYUP || event.type == SDL_TEXTINPUT) return typing;
+    if(event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEWHEEL) return ImGui::GetIO().WantCaptureMouse;
     return false;
 }
 
