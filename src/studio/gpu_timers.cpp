@@ -44,7 +44,7 @@ void collect()
         if(!available) continue;
         uint64_t stamps[stampsPerFrame];
         for(int i = 0; i < stampsPerFrame; ++i) getQueryObjectui64v(queries[frame][i], queryResult, &stamps[i]);
-        latest = {true, (stamps[1] - stamps[0]) * 1e-6, (stamps[2] - stamps[1]) * 1e-6, (stamps[3] - stamps[2]) * 1e-6};
+        latest = {true, true, (stamps[1] - stamps[0]) * 1e-6, (stamps[2] - stamps[1]) * 1e-6, (stamps[3] - stamps[2]) * 1e-6};
         issued[frame] = false;
     }
 }
@@ -66,6 +66,7 @@ void startGpuTimers()
         return;
     }
     for(auto& frame : queries) genQueries(stampsPerFrame, frame);
+    latest.available = true;
 }
 
 void stampFrameStart()

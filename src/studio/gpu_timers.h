@@ -3,7 +3,8 @@
 #pragma once
 
 struct PassTimes {
-    bool measured = false;   // false: the driver has no timer queries, or none has come back yet
+    bool available = false;  // the driver has timer queries
+    bool measured = false;   // a frame's times have come back
     double sceneMs = 0, postMs = 0, overlayMs = 0;
 };
 

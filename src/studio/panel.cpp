@@ -181,7 +181,8 @@ void drawPanel(double frameSeconds)
         if(passes.measured)
             ImGui::Text("GPU: scene %.1f, post %.1f, overlay %.1f ms", passes.sceneMs, passes.postMs, passes.overlayMs);
         else
-            ImGui::TextDisabled("GPU pass times: no timer queries here");
+            ImGui::TextDisabled(passes.available ? "GPU pass times: waiting for the first"
+                                                 : "GPU pass times: the driver has no timer queries");
         timelineStrip(now);
         transportButtons();
 

@@ -120,6 +120,13 @@ bool readShader(const SourceFile& file, std::string& text)
     return true;
 }
 
+// A compiler's refusal as FILE:LINE: REASON, or FILE: REASON when the file as a whole cannot be read.
+std::string refusal(const SourceFile& file, const SourceProblem& why, const char* consequence)
+{
+    return file.relative + (why.line > 0 ? ":" + std::to_string(why.line) : "") + ": " + why.message + " (" +
+           consequence + ")";
+}
+
 // A failed build's driver log in the lines of the file as written.
 void buildFailed(const std::string& file, const std::string& log, const std::vector<LineOrigin>& origins = {})
 {
@@ -208,8 +215,7 @@ void reloadFont(SourceFile& file, bool force)
     std::vector<unsigned char> block;
     SourceProblem why;
     if(!compileFont(root + "/" + file.relative, block, why))
-        return problem(file.relative, file.relative + ":" + std::to_string(why.line) + ": " + why.message +
-                                          " (the last good font stays)");
+        return problem(file.relative, refusal(file, why, "the last good font stays"));
     if(block.size() != size_t(fontDataWidth) * fontDataWidth * 4)
         return problem(file.relative, file.relative + ": the font block does not fill the 22 x 22 font texture");
     solved(file.relative);
@@ -229,8 +235,7 @@ void reloadSound(bool songSaved, bool synthSaved, bool force)
         SourceProblem why;
         CompiledSong compiled;
         if(!compileSong(root + "/" + songFile.relative, compiled, why))
-            problem(songFile.relative, songFile.relative + ":" + std::to_string(why.line) + ": " + why.message +
-                                           " (the old song plays on)");
+            problem(songFile.relative, refusal(songFile, why, "the old song plays on"));
         else if(compiled.block.size() != size_t(songDataWidth) * songDataWidth * 4)
             problem(songFile.relative, songFile.relative + ": the song block does not fill the 59 x 59 song texture");
         else
