@@ -44,7 +44,8 @@ void collect()
         if(!available) continue;
         uint64_t stamps[stampsPerFrame];
         for(int i = 0; i < stampsPerFrame; ++i) getQueryObjectui64v(queries[frame][i], queryResult, &stamps[i]);
-        latest = {true, true, (stamps[1] - stamps[0]) * 1e-6, (stamps[2] - stamps[1]) * 1e-6, (stamps[3] - stamps[2]) * 1e-6};
+        const auto milliseconds = [&](int pass) { return double(stamps[pass + 1] - stamps[pass]) * 1e-6; };
+        latest = {true, true, milliseconds(0), milliseconds(1), milliseconds(2)};
         issued[frame] = false;
     }
 }

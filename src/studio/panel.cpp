@@ -33,6 +33,8 @@ const double kaleidoscopeWindows[][2] = {{66.27, 82.76}, {120.0, 136.0}};
 const double titleCards[][2] = {{2, 8},   {4, 8},   {6, 8},   {9, 15},  {11, 15},
                                 {30, 37}, {31, 38}, {32, 39}, {33, 40}};
 
+const ImU32 kaleidoscopeColour = IM_COL32(90, 200, 160, 255), cardColour = IM_COL32(230, 230, 230, 200),
+            loopColour = IM_COL32(250, 220, 60, 255);
 const ImU32 sceneColours[] = {IM_COL32(180, 70, 140, 255), IM_COL32(60, 120, 190, 255), IM_COL32(200, 130, 40, 255),
                               IM_COL32(170, 40, 40, 255)};
 
@@ -61,18 +63,16 @@ void timelineStrip(double now)
         draw->PopClipRect();
     }
     for(const auto& window : kaleidoscopeWindows)
-        draw->AddRectFilled(ImVec2(x(window[0]), origin.y + 25), ImVec2(x(window[1]), origin.y + 35),
-                            IM_COL32(90, 200, 160, 255));
+        draw->AddRectFilled(ImVec2(x(window[0]), origin.y + 25), ImVec2(x(window[1]), origin.y + 35), kaleidoscopeColour);
     for(const auto& card : titleCards)
-        draw->AddRectFilled(ImVec2(x(card[0]), origin.y + 38), ImVec2(std::max(x(card[1]), x(card[0]) + 1), origin.y + 44),
-                            IM_COL32(230, 230, 230, 200));
+        draw->AddRectFilled(ImVec2(x(card[0]), origin.y + 38), ImVec2(x(card[1]), origin.y + 44), cardColour);
     if(studio.loopOn)
         draw->AddRectFilled(ImVec2(x(std::min(studio.loopMarks[0], studio.loopMarks[1])), origin.y + 46),
                             ImVec2(x(std::max(studio.loopMarks[0], studio.loopMarks[1])), origin.y + height),
-                            IM_COL32(250, 220, 60, 255));
+                            loopColour);
     for(double mark : studio.loopMarks)
-        if(mark >= 0) draw->AddLine(ImVec2(x(mark), origin.y + 44), ImVec2(x(mark), origin.y + height), IM_COL32(250, 220, 60, 255));
-    draw->AddLine(ImVec2(x(now), origin.y - 2), ImVec2(x(now), origin.y + height + 2), IM_COL32(255, 255, 255, 255), 2.0f);
+        if(mark >= 0) draw->AddLine(ImVec2(x(mark), origin.y + 44), ImVec2(x(mark), origin.y + height), loopColour);
+    draw->AddLine(ImVec2(x(now), origin.y - 2), ImVec2(x(now), origin.y + height + 2), IM_COL32_WHITE, 2.0f);
     if(ImGui::IsItemHovered())
         ImGui::SetTooltip("%.2f s (click or drag to seek)\nscenes | kaleidoscope | title cards and credits | loop",
                           (ImGui::GetIO().MousePos.x - origin.x) / width * demoLength);
@@ -101,7 +101,8 @@ void transportButtons()
         ImGui::SetKeyboardFocusHere();
         focusTimeField = false;
     }
-    const bool entered = ImGui::InputText("##time", typedTime, sizeof typedTime, ImGuiInputTextFlags_EnterReturnsTrue);
+    const bool entered =
+        ImGui::InputText("##time", typedTime, sizeof typedTime, ImGuiInputTextFlags_EnterReturnsTrue);
     timeFieldId = ImGui::GetItemID();
     if(entered)
     {
@@ -122,8 +123,10 @@ void transportButtons()
     bool loop = studio.loopOn;
     if(ImGui::Checkbox("loop", &loop)) toggleLoop();
     ImGui::SameLine();
-    ImGui::TextDisabled("%s .. %s", studio.loopMarks[0] < 0 ? "-" : std::to_string(studio.loopMarks[0]).substr(0, 7).c_str(),
-                        studio.loopMarks[1] < 0 ? "-" : std::to_string(studio.loopMarks[1]).substr(0, 7).c_str());
+    char marks[2][16] = {"-", "-"};
+    for(int i = 0; i < 2; ++i)
+        if(studio.loopMarks[i] >= 0) std::snprintf(marks[i], sizeof marks[i], "%.3f", studio.loopMarks[i]);
+    ImGui::TextDisabled("%s .. %s s", marks[0], marks[1]);
 
     int scene = settings.sceneSelected ? settings.sceneIndex : 0;
     ImGui::SetNextItemWidth(200);
@@ -179,7 +182,8 @@ void drawPanel(double frameSeconds)
         const PassTimes passes = latestPassTimes();
         ImGui::Text("frame %.1f ms", frameSeconds * 1000);
         if(passes.measured)
-            ImGui::Text("GPU: scene %.1f, post %.1f, overlay %.1f ms", passes.sceneMs, passes.postMs, passes.overlayMs);
+            ImGui::Text("GPU: scene %.1f, post %.1f, overlay %.1f ms", passes.sceneMs, passes.postMs,
+                        passes.overlayMs);
         else
             ImGui::TextDisabled(passes.available ? "GPU pass times: waiting for the first"
                                                  : "GPU pass times: the driver has no timer queries");

@@ -144,9 +144,8 @@ SongChange songChange(const CompiledSong& before, const CompiledSong& after)
                 const auto [first, last] = song.notesOf(*side, side->whole("MOD_PTN_OFF", m));
                 soundEnd = std::max(soundEnd, song.latestNoteEnd(first, last));
             }
-            change.beats.push_back({song.earliest("MOD_ON_OFF", m),
-                                    std::max(song.latest("MOD_ON_OFF", m) + soundEnd + song.releaseOf(song.trackOf(m)),
-                                             song.searchedUntil(m))});
+            const double soundsUntil = song.latest("MOD_ON_OFF", m) + soundEnd + song.releaseOf(song.trackOf(m));
+            change.beats.push_back({song.earliest("MOD_ON_OFF", m), std::max(soundsUntil, song.searchedUntil(m))});
         }
         // A changed note reaches its own sound in every module that plays its pattern. On a drum track the last
         // note a module processes also sets the release the next module's note search uses.

@@ -197,7 +197,9 @@ void reloadUnit(SourceFile& file, bool force)
 // The loading, post and overlay programs: one file each.
 void reloadScreenProgram(SourceFile& file, bool force)
 {
-    std::string* builtText = file.kind == Kind::loading ? &loadingText : file.kind == Kind::post ? &postText : &overlayText;
+    std::string* builtText = file.kind == Kind::loading ? &loadingText
+                             : file.kind == Kind::post  ? &postText
+                                                        : &overlayText;
     std::string text, log;
     if(!readShader(file, text)) return;
     if(text == *builtText && !force) return solved(file.relative);
@@ -265,7 +267,8 @@ void reloadSound(bool songSaved, bool synthSaved, bool force)
         const ShaderSource source = {synthFile.relative.c_str(), expanded.c_str(), int(expanded.size())};
         for(LineOrigin& origin : origins)
             if(!origin.file.empty()) origin.file = songFile.relative + " (its layout include)";
-        if(!buildSoundProgram(source, &log)) return buildFailed(synthFile.relative, log + "(the old song plays on)\n", origins);
+        if(!buildSoundProgram(source, &log))
+            return buildFailed(synthFile.relative, log + "(the old song plays on)\n", origins);
         soundText = expanded;
         solved(synthFile.relative);
     }

@@ -384,7 +384,8 @@ expectRenderedFrame() {
   shift
   "$render" frame --time "$frameTime" --scene "$frameScene" "$@" --out "$work/render.png"
   differing=$(compare -metric AE "$frameFile" "$work/render.png" null: 2>&1 || true)
-  [ "$differing" = 0 ] || fail "$what: the studio's frame at $frameTime s differs from vantrel-render's in $differing pixels"
+  [ "$differing" = 0 ] ||
+    fail "$what: the studio's frame at $frameTime s differs from vantrel-render's in $differing pixels"
   log "$what: the frame at $frameTime s (scene $frameScene) is vantrel-render's"
 }
 # studioAlive WHAT: the studio still runs.

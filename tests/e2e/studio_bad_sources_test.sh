@@ -27,7 +27,8 @@ cp "$song" "$work/song.txt"
 # cut in the middle of the first note line of a pattern, as an editor that writes in steps leaves it for a while
 cut=$(grep -b -m 1 '^note 0.125 ' "$song" | cut -d: -f1)
 head -c $((cut + 9)) "$work/song.txt" >"$song"
-waitForStudio 30 "the song's error with its line" '^vantrel-studio: shaders/sound/song.txt:[0-9]+: .*old song plays on'
+waitForStudio 30 "the song's error with its line" \
+  '^vantrel-studio: shaders/sound/song.txt:[0-9]+: .*old song plays on'
 studioAlive "with a half-written song"
 cp "$work/song.txt" "$song"
 waitForStudio 30 "the whole song read again" 'shaders/sound/song.txt: the song data is unchanged'
@@ -37,7 +38,8 @@ log "a broken font.txt"
 font=$work/tree/shaders/screen/font.txt
 cp "$font" "$work/font.txt"
 echo "this is no font line" >>"$font"
-waitForStudio 30 "the font's error with its line" '^vantrel-studio: shaders/screen/font.txt:[0-9]+: .*last good font stays'
+waitForStudio 30 "the font's error with its line" \
+  '^vantrel-studio: shaders/screen/font.txt:[0-9]+: .*last good font stays'
 studioAlive "with a broken font"
 cp "$work/font.txt" "$font"
 

@@ -32,7 +32,8 @@ import sys, wave
 a, b = (wave.open(p, "rb") for p in sys.argv[1:3])
 x, y = a.readframes(a.getnframes()), b.readframes(b.getnframes())
 block = 65536 * 4
-print(" ".join(str(k) for k in range(min(len(x), len(y)) // block) if x[k * block:(k + 1) * block] != y[k * block:(k + 1) * block]))
+print(" ".join(str(k) for k in range(min(len(x), len(y)) // block)
+               if x[k * block:(k + 1) * block] != y[k * block:(k + 1) * block]))
 PY
 }
 [ -z "$(differingBlocks "$work/before.wav" "$work/reference.wav")" ] ||
@@ -46,7 +47,8 @@ grep -q '^note 0.125 0.1875 A5 0.15$' "$song" || fail "song.txt has no note to c
 sed -i 's/^note 0.125 0.1875 A5 0.15$/note 0.125 0.1875 B5 0.15/' "$song"
 log "one note changed"
 waitForStudio 300 "the new song" '^vantrel-studio: shaders/sound/song.txt: [0-9]+ of 106 blocks rendered'
-rendered=$(sed -n 's/^vantrel-studio: shaders\/sound\/song.txt: \([0-9]*\) of 106 blocks rendered.*/\1/p' "$studioLog")
+rendered=$(sed -n 's/^vantrel-studio: shaders\/sound\/song.txt: \([0-9]*\) of 106 blocks rendered.*/\1/p' \
+  "$studioLog")
 [ "$rendered" -lt 30 ] || fail "$rendered of 106 blocks were rendered again for one note"
 log "$rendered of 106 blocks rendered again: $(grep 'song.txt: [0-9]* of 106' "$studioLog" | sed 's/.*rendered //')"
 writeMusic after
@@ -60,6 +62,7 @@ log "everything reloaded: the whole soundtrack of the new song"
 studioKeys r
 waitUntil 600 "the whole new soundtrack" studioLinesAbove 'song.txt: 106 of 106 blocks rendered' 0
 writeMusic whole
-cmp -s "$work/after.wav" "$work/whole.wav" || fail "the blocks rendered again differ from a whole render of the new song"
+cmp -s "$work/after.wav" "$work/whole.wav" ||
+  fail "the blocks rendered again differ from a whole render of the new song"
 log "the soundtrack with the blocks rendered again is the whole render of the new song"
 log "PASS"

@@ -31,8 +31,8 @@ CompiledSong compiledWith(const std::string& line, const std::string& replacemen
         if(at != 0) text.replace(at, text.find('\n', at) - at, replacement);
     }
     // One file per test: ctest runs them side by side.
-    const std::string path = testing::TempDir() + "/" + testing::UnitTest::GetInstance()->current_test_info()->name() +
-                             ".song.txt";
+    const std::string path =
+        testing::TempDir() + "/" + testing::UnitTest::GetInstance()->current_test_info()->name() + ".song.txt";
     std::ofstream(path) << text;
     CompiledSong song;
     SourceProblem problem;
@@ -73,7 +73,8 @@ TEST(SongChange, ADrumTracksLastNoteReachesTheNextModulesSearch)
 
 TEST(SongChange, AModuleReachesItsNotesAndNotTheOtherModulesOfThePattern)
 {
-    const SongChange change = songChange(compiledWith("", ""), compiledWith("module 0 0 12 10 12", "module 0 0 7 10 12"));
+    const SongChange change =
+        songChange(compiledWith("", ""), compiledWith("module 0 0 12 10 12", "module 0 0 7 10 12"));
     ASSERT_FALSE(change.whole);
     for(double beat : {10.0, 11.5, 12.4}) EXPECT_TRUE(reaches(change, beat)) << beat;
     for(double beat : {2.0, 4.0, 9.9, 29.0}) EXPECT_FALSE(reaches(change, beat)) << beat;
@@ -83,7 +84,7 @@ TEST(SongChange, TracksDrumReleasesAndNewNotesReachTheWholeSong)
 {
     const CompiledSong before = compiledWith("", "");
     const std::pair<const char*, const char*> changes[] = {
-        {"track 0 instrument 0 gain 1 release 0.5 slide 0.25", "track 0 instrument 0 gain 0.5 release 0.5 slide 0.25"},
+        {"track 0 instrument 0 gain 1 release", "track 0 instrument 0 gain 0.5 release 0.5 slide 0.25"},
         {"note 0 0.5 0 0.6", "note 0 0.5 0 0.6\nnote 0.5 0.75 0 0.6"},   // one note more: another layout
     };
     for(const auto& [line, replacement] : changes)
