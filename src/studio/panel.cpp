@@ -63,7 +63,8 @@ void timelineStrip(double now)
         draw->PopClipRect();
     }
     for(const auto& window : kaleidoscopeWindows)
-        draw->AddRectFilled(ImVec2(x(window[0]), origin.y + 25), ImVec2(x(window[1]), origin.y + 35), kaleidoscopeColour);
+        draw->AddRectFilled(ImVec2(x(window[0]), origin.y + 25), ImVec2(x(window[1]), origin.y + 35),
+                            kaleidoscopeColour);
     for(const auto& card : titleCards)
         draw->AddRectFilled(ImVec2(x(card[0]), origin.y + 38), ImVec2(x(card[1]), origin.y + 44), cardColour);
     if(studio.loopOn)
