@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "core/playback_clock.h"
+#include "core/settings.h"
 
 namespace {
 
@@ -87,8 +88,8 @@ void startStudioAudio(const void* frames, uint32_t frameCount, uint32_t sampleRa
     song = static_cast<const int16_t*>(frames);
     songFrames = frameCount;
     deviceRate = sampleRate;
-    // The last frame that can be shown: the demo ends once its time passes its end (see timelineAt).
-    transport.lastFrame = std::min<double>(frameCount - 1, std::floor(157.0 * sampleRate) - 1);
+    // The last frame that can be shown: the demo ends once its time reaches its end (see timelineAt).
+    transport.lastFrame = std::min<double>(frameCount - 1, std::ceil(settings.demoEnd * sampleRate) - 1);
 
     const char* problem = nullptr;
     if(SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) problem = "no audio driver";

@@ -176,7 +176,8 @@ void reloadScene(SourceFile& file, bool force)
     rebuildScene(file.index, text, file);
 }
 
-void reloadUnit(SourceFile& file, bool force)
+// A library unit compiled again; `relink`: every scene program that links it is rebuilt with it at once.
+void reloadUnit(SourceFile& file, bool force, bool relink = true)
 {
     std::string text, log;
     if(!readShader(file, text)) return;
@@ -188,7 +189,7 @@ void reloadUnit(SourceFile& file, bool force)
     libraryUnitShaders[file.index] = shader;
     unitTexts[file.index] = text;
     solved(file.relative);
-    for(int row = 0; row < sceneCount; ++row)
+    for(int row = 0; row < sceneCount && relink; ++row)
         for(int unit : scenes[row].libraryUnits)
             if(unit == file.index) rebuildScene(row, sceneTexts[row], file);
     deleteGlObject(old, false);
@@ -385,10 +386,11 @@ bool sourceChangePending()
 void reloadEverything()
 {
     tell("reloading everything");
+    // The units first, then every scene program once, linked with all of them.
     for(SourceFile& file : files)
-        if(file.kind != Kind::song && file.kind != Kind::synth && file.kind != Kind::scene) reload(file, true);
+        if(file.kind == Kind::unit) reloadUnit(file, true, false);
     for(SourceFile& file : files)
-        if(file.kind == Kind::scene) reload(file, true);
+        if(file.kind != Kind::unit && file.kind != Kind::song && file.kind != Kind::synth) reload(file, true);
     reloadSound(true, true, true);
 }
 
