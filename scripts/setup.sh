@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   libegl-dev libgl-dev libgl1-mesa-dri libegl-mesa0 mesa-utils
   libstb-dev
-  libsdl2-dev libgtk-3-dev
+  libsdl2-dev libgtk-3-dev libimgui-dev
   glslang-tools
   mingw-w64 g++-mingw-w64-i686
   wine wine32 libgl1-mesa-dri:i386 libglx-mesa0:i386 libgl1:i386 libglx0:i386

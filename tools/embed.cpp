@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "common/output_file.h"
+#include "common/shader_include.h"
 #include "minify/minifier.h"
 
 namespace {
@@ -67,34 +68,6 @@ bool isIdentifier(const std::string& name)
     if(name.empty() || std::isdigit(static_cast<unsigned char>(name[0]))) return false;
     for(char ch : name)
         if(!std::isalnum(static_cast<unsigned char>(ch)) && ch != '_') return false;
-    return true;
-}
-
-bool expandIncludes(const std::string& text, const std::string& includeDir, const std::string& origin,
-                    std::string& out)
-{
-    std::istringstream lines(text);
-    std::string line;
-    const std::string directive = "#include \"";
-    while(std::getline(lines, line))
-    {
-        if(line.rfind(directive, 0) == 0)
-        {
-            size_t end = line.find('"', directive.size());
-            std::string name = line.substr(directive.size(), end - directive.size());
-            std::string included;
-            if(end == std::string::npos || !readFile(includeDir + "/" + name, included))
-            {
-                std::fprintf(stderr, "vantrel-embed: %s: cannot include \"%s\" from %s\n", origin.c_str(),
-                             name.c_str(), includeDir.c_str());
-                return false;
-            }
-            out += included;
-            if(!included.empty() && included.back() != '\n') out += '\n';
-        }
-        else
-            out += line + '\n';
-    }
     return true;
 }
 
@@ -212,7 +185,16 @@ int main(int argc, char** argv)
             continue;
         }
         std::string& text = contents[e];
-        if(!expandIncludes(file, includeDir, entry.path, text)) return 2;
+        std::string missing;
+        const IncludeReader readInclude = [&](const std::string& name, std::string& included) {
+            return readFile(includeDir + "/" + name, included);
+        };
+        if(!expandIncludes(file, readInclude, text, missing))
+        {
+            std::fprintf(stderr, "vantrel-embed: %s: cannot include \"%s\" from %s\n", entry.path.c_str(),
+                         missing.c_str(), includeDir.c_str());
+            return 2;
+        }
         std::erase(text, '\r');   // line ends are LF, and the length counts what the literal holds
         for(unsigned char ch : text)
             if(ch > 127)

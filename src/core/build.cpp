@@ -14,21 +14,41 @@ GLuint postFramebuffer, processedImage, fontTexture;
 
 static_assert(sizeof embedded::fontData == fontDataWidth * fontDataWidth * 4, "the font data is 22 x 22 RGBA8");
 
-namespace {
+GLuint libraryUnitShaders[std::size(embedded::libraryUnits)];
 
-SceneProgram buildSceneProgram(const SceneDefinition& scene, const GLuint* units)
+bool buildSceneProgram(int row, const ShaderSource* source, BuildProblem* problem)
 {
-    GLuint shader = compileShader(scene.shader), program = gl.createProgram();
+    const SceneDefinition& scene = scenes[row];
+    if(!source) source = &scene.shader;
+    GLuint shader = compileShader(*source, problem);
+    if(!shader) return false;
+    GLuint program = gl.createProgram();
     gl.attachShader(program, shader);
-    for(int unit : scene.libraryUnits) gl.attachShader(program, units[unit]);
-    linkAndUse(program, scene.shader.name);
-    SceneProgram built = {program, gl.getUniformLocation(program, "iTime"),
+    for(int unit : scene.libraryUnits) gl.attachShader(program, libraryUnitShaders[unit]);
+    if(!linkAndUse(program, source->name, problem)) return false;
+    scenePrograms[row] = {program, gl.getUniformLocation(program, "iTime"),
                           gl.getUniformLocation(program, "iResolution")};
-    addLoadingProgress(0.05);
-    return built;
+    return true;
 }
 
-} // namespace
+bool buildOverlayProgram(const ShaderSource& source, BuildProblem* problem)
+{
+    const GLuint program = buildSingleShaderProgram(source, problem);
+    if(!program) return false;
+    overlayProgram = program;
+    overlayUniforms = {gl.getUniformLocation(overlayProgram, "iTime"),
+                       gl.getUniformLocation(overlayProgram, "iResolution"),
+                       gl.getUniformLocation(overlayProgram, "iFont"),
+                       gl.getUniformLocation(overlayProgram, "iFontWidth"),
+                       gl.getUniformLocation(overlayProgram, "iChannel0")};
+    return true;
+}
+
+void uploadFontData(const unsigned char* block)
+{
+    glBindTexture(GL_TEXTURE_2D, fontTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, fontDataWidth, fontDataWidth, 0, GL_RGBA, GL_UNSIGNED_BYTE, block);
+}
 
 void buildEverything()
 {
@@ -45,10 +65,9 @@ void buildEverything()
     gl.bindFramebuffer(GL_FRAMEBUFFER, 0);
 
     // Compiled once; each is attached to every scene program that calls it.
-    GLuint units[std::size(embedded::libraryUnits)];
-    for(size_t i = 0; i < std::size(units); ++i)
+    for(size_t i = 0; i < std::size(libraryUnitShaders); ++i)
     {
-        units[i] = compileShader(embedded::libraryUnits[i]);
+        libraryUnitShaders[i] = compileShader(embedded::libraryUnits[i]);
         addLoadingProgress(0.0125);
         showLoadingScreen();
     }
@@ -57,18 +76,13 @@ void buildEverything()
         for(int row = 0; row < sceneCount; ++row)
             if(scenes[row].buildStep == step)
             {
-                scenePrograms[row] = buildSceneProgram(scenes[row], units);
+                buildSceneProgram(row);
+                addLoadingProgress(0.05);
                 showLoadingScreen();
             }
 
-    overlayProgram = buildSingleShaderProgram(embedded::overlayShader);
-    overlayUniforms = {gl.getUniformLocation(overlayProgram, "iTime"),
-                       gl.getUniformLocation(overlayProgram, "iResolution"),
-                       gl.getUniformLocation(overlayProgram, "iFont"),
-                       gl.getUniformLocation(overlayProgram, "iFontWidth"),
-                       gl.getUniformLocation(overlayProgram, "iChannel0")};
+    buildOverlayProgram();
     fontTexture = createTexture(GL_NEAREST, GL_REPEAT);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, fontDataWidth, fontDataWidth, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 embedded::fontData);
+    uploadFontData(embedded::fontData);
     addLoadingProgress(0.025);
 }

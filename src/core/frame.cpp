@@ -8,6 +8,7 @@
 #include "core/settings.h"
 
 double audioTime;
+void (*framePassDone)(FramePass pass);
 
 TimelinePoint timelineAt(double seconds, int sceneSelected, int sceneIndex, double demoEnd)
 {
@@ -72,8 +73,11 @@ void drawFrame()
     // No viewport is set and nothing is cleared: the last loading screen's viewport holds, and every pass
     // overwrites each pixel of its target.
     drawScenePass(scenePrograms[point.scene - 1], point.sceneTime);
+    if(framePassDone) framePassDone(scenePass);
     drawPostPass(point.frameTime);
+    if(framePassDone) framePassDone(postPass);
     drawOverlayPass(point.frameTime);
+    if(framePassDone) framePassDone(overlayPass);
 }
 
 void runFrameLoop()

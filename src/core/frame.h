@@ -18,6 +18,10 @@ extern double audioTime;   // seconds of audio played, set once per frame
 // Draws one frame at audioTime; ends the program when the time is past the demo's end.
 void drawFrame();
 
+// When set, hears of each pass of drawFrame once its draw is issued: the studio's GPU timers. Null in the players.
+enum FramePass : int { scenePass, postPass, overlayPass };
+extern void (*framePassDone)(FramePass pass);
+
 // The three passes of a frame: the scene into offscreenImage, the post pass over it into processedImage,
 // and the overlay from processedImage into the window. Times in seconds.
 struct SceneProgram;

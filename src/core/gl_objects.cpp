@@ -1,6 +1,8 @@
 // Shaders, programs, textures and image targets, made the same way by every part of the build.
 #include "core/gl_objects.h"
 
+#include <cstdarg>
+
 #include "core/platform.h"
 
 namespace {
@@ -14,40 +16,55 @@ const char* infoLog(GLuint object, bool isProgram)
     return log;
 }
 
-void compileSource(GLuint shader, const ShaderSource& source)
+// The message of a failed step: handed to the caller when it asked for it, else the end of the program.
+bool report(BuildProblem* problem, const char* format, ...) __attribute__((format(printf, 2, 3)));
+bool report(BuildProblem* problem, const char* format, ...)
+{
+    BuildProblem own;
+    BuildProblem& message = problem ? *problem : own;
+    va_list args;
+    va_start(args, format);
+    formatMessage(message.text, sizeof message.text, format, args);
+    va_end(args);
+    if(!problem) failf("%s", message.text);
+    return false;
+}
+
+bool compileSource(GLuint shader, const ShaderSource& source, BuildProblem* problem)
 {
     gl.shaderSource(shader, 1, &source.text, &source.length);
     gl.compileShader(shader);
     GLint compiled = 0;
     gl.getShaderiv(shader, GL_COMPILE_STATUS, &compiled);
-    if(!compiled) failf("The shader \"%s\" does not compile:\n%s", source.name, infoLog(shader, false));
+    return compiled ||
+           report(problem, "The shader \"%s\" does not compile:\n%s", source.name, infoLog(shader, false));
 }
 
 } // namespace
 
-GLuint compileShader(const ShaderSource& source)
+GLuint compileShader(const ShaderSource& source, BuildProblem* problem)
 {
     GLuint shader = gl.createShader(GL_FRAGMENT_SHADER);
-    compileSource(shader, source);
-    return shader;
+    return compileSource(shader, source, problem) ? shader : 0;
 }
 
-void linkAndUse(GLuint program, const char* name)
+bool linkAndUse(GLuint program, const char* name, BuildProblem* problem)
 {
     gl.linkProgram(program);
     GLint linked = 0;
     gl.getProgramiv(program, GL_LINK_STATUS, &linked);
-    if(!linked) failf("The program \"%s\" does not link:\n%s", name, infoLog(program, true));
+    if(!linked)
+        return report(problem, "The program \"%s\" does not link:\n%s", name, infoLog(program, true));
     gl.useProgram(program);
+    return true;
 }
 
-GLuint buildSingleShaderProgram(const ShaderSource& source)
+GLuint buildSingleShaderProgram(const ShaderSource& source, BuildProblem* problem)
 {
     GLuint shader = gl.createShader(GL_FRAGMENT_SHADER), program = gl.createProgram();
-    compileSource(shader, source);
+    if(!compileSource(shader, source, problem)) return 0;
     gl.attachShader(program, shader);
-    linkAndUse(program, source.name);
-    return program;
+    return linkAndUse(program, source.name, problem) ? program : 0;
 }
 
 GLuint createTexture(GLint filter, GLint wrap)

@@ -1,16 +1,25 @@
-// Making the demo's GL objects: fragment shaders compiled and programs linked (a failure ends the program with
-// the driver's log), textures and image targets.
+// Making the demo's GL objects: fragment shaders compiled and programs linked, textures and image targets.
+// A shader that does not compile or a program that does not link ends the program with the driver's log, unless
+// the caller asks for the log instead (the studio, which keeps its last good program).
 #pragma once
 
 #include "core/embedded.h"
 #include "core/gl.h"
 
-// A fragment shader of the whole source, handed to GL with its explicit length and compiled.
-GLuint compileShader(const ShaderSource& source);
-// Links the program and makes it current; `name` is for the message when it does not link.
-void linkAndUse(GLuint program, const char* name);
-// A program of one fragment shader, linked and made current.
-GLuint buildSingleShaderProgram(const ShaderSource& source);
+// Why a step of the build failed: the driver's log with the name of the shader or program, for a caller that
+// goes on (the studio keeps its last good program). A fixed buffer, so that the core needs no string library.
+struct BuildProblem {
+    char text[4352];   // the driver's log (at most 4096 bytes) and the line that names what failed
+};
+
+// A fragment shader of the whole source, handed to GL with its explicit length and compiled. When it does not
+// compile: with `problem` given, 0 and the driver's log there; otherwise the program ends.
+GLuint compileShader(const ShaderSource& source, BuildProblem* problem = nullptr);
+// Links the program and makes it current; `name` is for the message when it does not link. When it does not
+// link: with `problem` given, false and the driver's log there; otherwise the program ends.
+bool linkAndUse(GLuint program, const char* name, BuildProblem* problem = nullptr);
+// A program of one fragment shader, linked and made current; 0 (with `problem` given) when it cannot be built.
+GLuint buildSingleShaderProgram(const ShaderSource& source, BuildProblem* problem = nullptr);
 
 // A 2D texture, bound, with one filter for minification and magnification and one wrap for s and t.
 GLuint createTexture(GLint filter, GLint wrap);

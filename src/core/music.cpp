@@ -16,7 +16,6 @@ GLuint soundFramebuffer;
 
 namespace {
 
-constexpr int songDataWidth = 59;   // texels; the song data texture is square
 static_assert(sizeof embedded::songData == songDataWidth * songDataWidth * 4, "the song data is 59 x 59 RGBA8");
 
 GLuint sequenceTexture, soundProgram;
@@ -44,8 +43,7 @@ void allocateSampleBuffer()
 void prepareMusicRender()
 {
     sequenceTexture = createTexture(GL_NEAREST, GL_REPEAT);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, songDataWidth, songDataWidth, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 embedded::songData);
+    uploadSongData(embedded::songData);
 
     // Every row in this program is a multiple of 4 bytes.
     gl.genFramebuffers(1, &soundFramebuffer);
@@ -60,15 +58,24 @@ void prepareMusicRender()
     allocateSampleBuffer();
 }
 
-void buildSoundProgram()
+void uploadSongData(const unsigned char* block)
 {
-    soundProgram = buildSingleShaderProgram(embedded::soundShader);
+    glBindTexture(GL_TEXTURE_2D, sequenceTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, songDataWidth, songDataWidth, 0, GL_RGBA, GL_UNSIGNED_BYTE, block);
+}
+
+bool buildSoundProgram(const ShaderSource& source, BuildProblem* problem)
+{
+    const GLuint program = buildSingleShaderProgram(source, problem);
+    if(!program) return false;
+    soundProgram = program;
     soundUniforms = {gl.getUniformLocation(soundProgram, "iSampleRate"),
                      gl.getUniformLocation(soundProgram, "iBlockOffset"),
                      gl.getUniformLocation(soundProgram, "iVolume"),
                      gl.getUniformLocation(soundProgram, "iTexSize"),
                      gl.getUniformLocation(soundProgram, "iSequence"),
                      gl.getUniformLocation(soundProgram, "iSequenceWidth")};
+    return true;
 }
 
 void convertBlock(uint16_t* words, size_t count, bool mute)
@@ -76,9 +83,30 @@ void convertBlock(uint16_t* words, size_t count, bool mute)
     for(size_t i = 0; i < count; ++i) words[i] = mute ? 0 : uint16_t(words[i] ^ 0x8000);
 }
 
-void renderMusic(void (*afterBlock)(int blocksDone, int blocksToDo), int32_t firstFrame, int32_t endFrame)
+void renderMusicBlock(int block, uint16_t* frames)
 {
     const int side = int(settings.soundTargetSide);
+    gl.bindFramebuffer(GL_FRAMEBUFFER, soundFramebuffer);
+    gl.useProgram(soundProgram);
+    glViewport(0, 0, side, side);
+    gl.uniform1f(soundUniforms.volume, 1.0f);
+    gl.uniform1f(soundUniforms.sampleRate, float(settings.sampleRate));
+    gl.uniform1f(soundUniforms.blockOffset, float(block * settings.blockSamples));
+    gl.uniform1i(soundUniforms.texSize, side);
+    gl.uniform1i(soundUniforms.sequence, 0);
+    gl.uniform1f(soundUniforms.sequenceWidth, float(songDataWidth));
+    gl.activeTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, sequenceTexture);
+    drawFullScreenQuad();
+
+    // Rows arrive bottom row first, so pixel (x, y) lands at frame k * blockSamples + y * side + x.
+    glReadPixels(0, 0, side, side, GL_RGBA, GL_UNSIGNED_BYTE, frames);
+    glFlush();
+    convertBlock(frames, size_t(settings.blockSamples) * 2, settings.mute == 1);
+}
+
+void renderMusic(void (*afterBlock)(int blocksDone, int blocksToDo), int32_t firstFrame, int32_t endFrame)
+{
     const int firstBlock = std::max(firstFrame, 0) / settings.blockSamples;
     // Up to the block that holds frame endFrame - 1, in 32-bit arithmetic: endFrame may be INT32_MAX.
     const int blocksToEnd =
@@ -87,25 +115,7 @@ void renderMusic(void (*afterBlock)(int blocksDone, int blocksToDo), int32_t fir
     showLoadingScreen();
     for(int k = firstBlock; k < endBlock; ++k)
     {
-        gl.bindFramebuffer(GL_FRAMEBUFFER, soundFramebuffer);
-        gl.useProgram(soundProgram);
-        glViewport(0, 0, side, side);
-        gl.uniform1f(soundUniforms.volume, 1.0f);
-        gl.uniform1f(soundUniforms.sampleRate, float(settings.sampleRate));
-        gl.uniform1f(soundUniforms.blockOffset, float(k * settings.blockSamples));
-        gl.uniform1i(soundUniforms.texSize, side);
-        gl.uniform1i(soundUniforms.sequence, 0);
-        gl.uniform1f(soundUniforms.sequenceWidth, float(songDataWidth));
-        gl.activeTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, sequenceTexture);
-        drawFullScreenQuad();
-
-        // Rows arrive bottom row first, so pixel (x, y) lands at frame k * blockSamples + y * side + x.
-        uint16_t* block = sampleBuffer + size_t(k) * settings.blockSamples * 2;
-        glReadPixels(0, 0, side, side, GL_RGBA, GL_UNSIGNED_BYTE, block);
-        glFlush();
-        convertBlock(block, size_t(settings.blockSamples) * 2, settings.mute == 1);
-
+        renderMusicBlock(k, sampleBuffer + size_t(k) * settings.blockSamples * 2);
         addLoadingProgress(0.5 / blockCount);
         if(afterBlock) afterBlock(k + 1 - firstBlock, endBlock - firstBlock);
         showLoadingScreen();

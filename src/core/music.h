@@ -5,7 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/embedded.h"
 #include "core/gl.h"
+
+struct BuildProblem;   // gl_objects.h
 
 extern int32_t blockCount;     // blocks rendered; the last one reaches past the song's end
 extern int32_t totalFrames;    // blockCount * blockSamples stereo frames
@@ -22,12 +25,21 @@ extern GLuint soundFramebuffer;
 void allocateSampleBuffer();
 
 // Steps of the start-up build. First the song data texture, the sound target with its framebuffer (the
-// pixel-store alignments are set with it bound) and the sample buffer; later the synthesizer program.
+// pixel-store alignments are set with it bound) and the sample buffer; later the synthesizer program, from the
+// embedded source or another: false (with `problem` given, see gl_objects.h) when it cannot be built, and the
+// program built before stays.
 void prepareMusicRender();
-void buildSoundProgram();
+bool buildSoundProgram(const ShaderSource& source = embedded::soundShader, BuildProblem* problem = nullptr);
+constexpr int songDataWidth = 59;   // texels; the song data texture is square
+// Puts a song-data block (59 x 59 RGBA8 texels) into the song data texture.
+void uploadSongData(const unsigned char* block);
 
 // Turns the synthesizer's unsigned words (midpoint 32767.5) into signed PCM in place, or into silence.
 void convertBlock(uint16_t* words, size_t count, bool mute);
+
+// Draws block k of the synthesizer and reads it back, converted, into `frames` (blockSamples stereo frames).
+// Leaves the sound target bound with its viewport.
+void renderMusicBlock(int block, uint16_t* frames);
 
 // Renders every block with the loading screen between blocks. afterBlock, when given, hears of each block
 // done (for progress reports). A capture that needs only stereo frames firstFrame to endFrame - 1 renders

@@ -16,18 +16,32 @@ struct PostUniforms { GLint channel0, fsaa, resolution, time; } postUniforms;
 
 } // namespace
 
-void buildLoadingScreen()
+bool buildLoadingProgram(const ShaderSource& source, BuildProblem* problem)
 {
-    loadingProgram = buildSingleShaderProgram(embedded::loadingShader);
+    const GLuint program = buildSingleShaderProgram(source, problem);
+    if(!program) return false;
+    loadingProgram = program;
     loadingUniforms = {gl.getUniformLocation(loadingProgram, "iProgress"),
                        gl.getUniformLocation(loadingProgram, "iTime"),
                        gl.getUniformLocation(loadingProgram, "iResolution")};
+    return true;
+}
 
-    postProgram = buildSingleShaderProgram(embedded::postShader);
+bool buildPostProgram(const ShaderSource& source, BuildProblem* problem)
+{
+    const GLuint program = buildSingleShaderProgram(source, problem);
+    if(!program) return false;
+    postProgram = program;
     postUniforms = {gl.getUniformLocation(postProgram, "iChannel0"), gl.getUniformLocation(postProgram, "iFSAA"),
                     gl.getUniformLocation(postProgram, "iResolution"),
                     gl.getUniformLocation(postProgram, "iTime")};
+    return true;
+}
 
+void buildLoadingScreen()
+{
+    buildLoadingProgram();
+    buildPostProgram();
     createImageTarget(sceneFramebuffer, offscreenImage, settings.width, settings.height);
 }
 

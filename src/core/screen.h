@@ -2,13 +2,21 @@
 // scene image, and the loading picture drawn through it into the window.
 #pragma once
 
+
+#include "core/embedded.h"
 #include "core/gl.h"
+
+struct BuildProblem;   // gl_objects.h
 
 // The scene image: the scenes and the loading picture are drawn into it, the post pass reads it.
 extern GLuint sceneFramebuffer, offscreenImage;
 
 // The first steps of the build: the loading and post programs, then the scene image of the demo's size.
 void buildLoadingScreen();
+// The loading or the post program alone, from the embedded source or another; false (with `problem` given, see
+// gl_objects.h) when it cannot be built, and the program built before stays.
+bool buildLoadingProgram(const ShaderSource& source = embedded::loadingShader, BuildProblem* problem = nullptr);
+bool buildPostProgram(const ShaderSource& source = embedded::postShader, BuildProblem* problem = nullptr);
 
 // One quad over the whole of clip space at depth 0, then a flush.
 void drawFullScreenQuad();

@@ -379,3 +379,68 @@ sys.exit(0 if any(abs(v) > 64 for v in values) else 1)' "$1"
 audioSeconds() { awk -v bytes="$(stat -c %s "$1")" 'BEGIN{printf "%.3f\n", bytes / 176400}'; }
 now() { date +%s.%N; }
 secondsBetween() { awk -v a="$1" -v b="$2" 'BEGIN{printf "%.3f\n", b - a}'; }
+
+# ---- the studio: a copy of the source tree to edit, its log, its keys, its pictures ----
+
+needStudio() {
+  studio=$binaryDir/vantrel-studio
+  [ -x "$studio" ] || skip "no studio at $studio"
+}
+# A copy of the source tree's shaders, which the studio watches: $work/tree.
+copySourceTree() {
+  mkdir -p "$work/tree"
+  cp -r "$sourceDir/shaders" "$work/tree/"
+}
+studioLog=$work/studio.log
+# startStudio [NAME=VALUE...] -- ARGUMENT...: starts the studio in $work (where it writes its files) with the
+# environment and arguments given and waits until it watches its tree; sets studioPid and the window's
+# studioX, studioY, studioW and studioH.
+startStudio() {
+  local environment=()
+  while [ "$1" != -- ]; do environment+=("$1"); shift; done
+  shift
+  : >"$studioLog"
+  (cd "$work" && exec env "${environment[@]}" "$studio" "$@" >>"$studioLog" 2>&1) &
+  studioPid=$!
+  started "$studioPid"
+  waitForStudio 60 "the studio to watch its tree" '^vantrel-studio: watching '
+  read -r studioX studioY studioW studioH < <(windowGeometry "$(windowNamed '^vantrel studio$' 30)")
+}
+# waitForStudio SECONDS WHAT REGEX: until a line of the studio's log matches.
+waitForStudio() { waitUntil "$1" "$2" grep -qE "$3" "$studioLog"; }
+# studioLines REGEX: how many lines of the studio's log match.
+studioLines() { grep -cE "$1" "$studioLog" || true; }
+# studioLinesAbove REGEX COUNT: more than COUNT lines match.
+studioLinesAbove() { [ "$(studioLines "$1")" -gt "$2" ]; }
+# studioKeys KEY...: keys with the pointer over the studio's picture.
+studioKeys() { keysAt $((studioX + 10)) $((studioY + studioH - 10)) "$@"; }
+# studioPicture NAME WIDTH HEIGHT: the picture as the window shows it (its lower-left corner) as NAME.png.
+studioPicture() {
+  screenshot "$work/screen.png"
+  convert "$work/screen.png" -crop "$2x$3+$studioX+$((studioY + studioH - $3))" +repage "$work/$1.png"
+}
+# studioFrame: the P key; waits for the picture file and sets frameFile, frameTime (the song time it was drawn
+# at, in full) and frameScene (0 all scenes, else the scene alone).
+studioFrame() {
+  local before line
+  before=$(studioLines '^vantrel-studio: wrote frame-')
+  studioKeys p
+  waitUntil 60 "the studio's picture file" studioLinesAbove '^vantrel-studio: wrote frame-' "$before"
+  line=$(grep -E '^vantrel-studio: wrote frame-' "$studioLog" | tail -n 1)
+  frameFile=$work/$(echo "$line" | sed -n 's/.*wrote \(frame-[0-9.]*\.png\).*/\1/p')
+  frameTime=$(echo "$line" | sed -n 's/.*song time \([0-9.]*\) s.*/\1/p')
+  frameScene=$(echo "$line" | sed -n 's/.*scene \([0-9]\))$/\1/p')
+}
+# expectRenderedFrame WHAT RENDER-ARGUMENT...: the last studio picture file is, pixel for pixel, the frame that
+# vantrel-render draws at its time and scene with the arguments given (the size and taps).
+expectRenderedFrame() {
+  local what=$1 differing
+  shift
+  "$render" frame --time "$frameTime" --scene "$frameScene" "$@" --out "$work/render.png"
+  differing=$(compare -metric AE "$frameFile" "$work/render.png" null: 2>&1 || true)
+  [ "$differing" = 0 ] ||
+    fail "$what: the studio's frame at $frameTime s differs from vantrel-render's in $differing pixels"
+  log "$what: the frame at $frameTime s (scene $frameScene) is vantrel-render's"
+}
+# studioAlive WHAT: the studio still runs.
+studioAlive() { kill -0 "$studioPid" 2>/dev/null || fail "$1: the studio has ended (see $studioLog)"; }

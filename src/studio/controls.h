@@ -1,0 +1,36 @@
+// What the keys and the panel's buttons do: the transport, the scene choice, the files written on request.
+// Times in seconds of the song (the audio position); the picture follows the audio position.
+#pragma once
+
+#include <string>
+
+void togglePlay();
+void seekBy(double seconds);
+void seekToSeconds(double seconds);
+// To the start of the previous (-1) or next (+1) scene; the previous start is the current scene's own when
+// more than a second of it has played.
+void jumpToScene(int direction);
+// Loop marks: the first and second mark at the current time; the loop plays between them once both are set.
+void setLoopMark(int mark);
+void toggleLoop();
+void setSpeed(double speed);
+// One of the speeds 0.25, 0.5, 0.75, 1, 1.25, 1.5, 2 down (-1) or up (+1).
+void stepSpeed(int direction);
+// 0 for all scenes, 1 to 4 for one alone (the players' scene list).
+void chooseScene(int scene);
+
+// The current frame as frame-SECONDS.png and the soundtrack as music.wav, in the working directory.
+void requestPicture();
+void writeMusic();
+
+struct StudioState {
+    bool panelShown = true;
+    bool pictureRequested = false;
+    double loopMarks[2] = {-1, -1};   // seconds; -1 not set
+    bool loopOn = false;
+    bool reloadRequested = false;
+    std::string lastFile;   // the last file written, for the panel
+};
+extern StudioState studio;
+
+double songSecondsNow();

@@ -1,0 +1,303 @@
+// vantrel-studio: the demo on the same core as the players, rebuilt from its sources whenever one is saved,
+// with a transport and a panel. Its Platform table: SDL2 window and audio through the transport; every frame
+// is drawn by the core's frame loop at the audio position.
+#include <SDL.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/build.h"
+#include "core/frame.h"
+#include "core/gl.h"
+#include "core/music.h"
+#include "core/platform.h"
+#include "core/settings.h"
+#include "studio/audio.h"
+#include "studio/controls.h"
+#include "studio/files.h"
+#include "studio/gpu_timers.h"
+#include "studio/music_jobs.h"
+#include "studio/panel.h"
+#include "studio/sources.h"
+#include "studio/window.h"
+
+namespace {
+
+const char usage[] =
+    "usage: vantrel-studio [--source DIR] [--size WxH] [--fsaa N] [--time T] [--paused]\n"
+    "  --source DIR  the source tree whose shaders/ it builds from and watches (default: the tree it was built "
+    "from)\n"
+    "  --size WxH    picture size in pixels, 1..8192 each (default 960x540)\n"
+    "  --fsaa N      post-pass taps, a perfect square 1..100 (default 25)\n"
+    "  --time T      where playback starts, seconds 0..157 (default 0)\n"
+    "  --paused      start paused\n"
+    "Keys: Space play/pause, Left/Right -1/+1 s (with Shift -10/+10 s), PageUp/PageDown previous/next scene,\n"
+    "Home the start, G type a time, A/B loop marks, L loop, -/= slower/faster, Backspace 1x, 0 all scenes,\n"
+    "1-4 one scene alone, Tab hide the panel, P picture (PNG), M soundtrack (WAV), R reload everything.\n";
+
+bool running;   // past the start-up: the frame loop runs
+double lastFrameAt, frameSeconds;
+
+[[noreturn]] void badArguments(const std::string& message)
+{
+    std::fprintf(stderr, "vantrel-studio: %s\n%s", message.c_str(), usage);
+    std::exit(2);
+}
+
+bool parseNumber(const char* text, double& value)
+{
+    char* end = nullptr;
+    value = std::strtod(text, &end);
+    return *text && *end == '\0' && std::isfinite(value);
+}
+
+struct Options {
+    std::string source = VANTREL_STUDIO_SOURCE_DIR;
+    double time = 0;
+    bool paused = false;
+};
+
+Options parseOptions(int argc, char** argv)
+{
+    Options options;
+    settings.width = 960;
+    settings.height = 540;
+    for(int i = 1; i < argc; ++i)
+    {
+        const std::string name = argv[i];
+        if(name == "--help" || name == "-h")
+        {
+            std::fputs(usage, stdout);
+            std::exit(0);
+        }
+        if(name == "--paused")
+        {
+            options.paused = true;
+            continue;
+        }
+        if(name != "--source" && name != "--size" && name != "--fsaa" && name != "--time")
+            badArguments("unknown option " + name);
+        if(i + 1 >= argc) badArguments("option " + name + " needs a value");
+        const char* value = argv[++i];
+        double number = 0;
+        if(name == "--source") options.source = value;
+        else if(name == "--size")
+        {
+            int width = 0, height = 0;
+            char end = 0;
+            if(std::sscanf(value, "%dx%d%c", &width, &height, &end) != 2 || width < 1 || width > 8192 ||
+               height < 1 || height > 8192)
+                badArguments("--size must be WxH with both from 1 to 8192, not " + std::string(value));
+            settings.width = width;
+            settings.height = height;
+        }
+        else if(name == "--fsaa")
+        {
+            const int root = parseNumber(value, number) ? int(std::lround(std::sqrt(number))) : 0;
+            if(root < 1 || root > 10 || root * root != number)
+                badArguments("--fsaa must be a perfect square from 1 to 100, not " + std::string(value));
+            settings.fsaa = root * root;
+        }
+        else if(!parseNumber(value, number) || number < 0 || number >= demoLength)
+            badArguments("--time must be a number of seconds from 0 to below 157, not " + std::string(value));
+        else options.time = number;
+    }
+    struct stat info;
+    if(stat(options.source.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+        badArguments("--source " + options.source + " is not a directory");
+    return options;
+}
+
+std::string frameFileName()
+{
+    char name[64];
+    std::snprintf(name, sizeof name, "frame-%.3f.png", audioTime);
+    return name;
+}
+
+// The keys of the studio (the panel has each of them as a button too).
+void handleKey(const SDL_KeyboardEvent& key)
+{
+    const bool shift = key.keysym.mod & KMOD_SHIFT;
+    switch(key.keysym.sym)
+    {
+    case SDLK_SPACE: return togglePlay();
+    case SDLK_LEFT: return seekBy(shift ? -10 : -1);
+    case SDLK_RIGHT: return seekBy(shift ? 10 : 1);
+    case SDLK_PAGEUP: return jumpToScene(-1);
+    case SDLK_PAGEDOWN: return jumpToScene(1);
+    case SDLK_HOME: return seekToSeconds(0);
+    case SDLK_g: return focusTypedTime();
+    case SDLK_a: return setLoopMark(0);
+    case SDLK_b: return setLoopMark(1);
+    case SDLK_l: return toggleLoop();
+    case SDLK_MINUS: return stepSpeed(-1);
+    case SDLK_EQUALS:
+    case SDLK_PLUS: return stepSpeed(1);
+    case SDLK_BACKSPACE: return setSpeed(1.0);
+    case SDLK_TAB: studio.panelShown = !studio.panelShown; return;
+    case SDLK_p: return requestPicture();
+    case SDLK_m: return writeMusic();
+    case SDLK_r: studio.reloadRequested = true; return;
+    default:
+        if(key.keysym.sym >= SDLK_0 && key.keysym.sym <= SDLK_4) chooseScene(key.keysym.sym - SDLK_0);
+    }
+}
+
+bool isKey(const SDL_Event& event)
+{
+    return event.type == SDL_KEYDOWN || event.type == SDL_KEYUP;
+}
+
+void handleEvents()
+{
+    // The panel sees the keys of one frame as held or not: a key pressed and released within one frame would be
+    // lost to it, so after a key the panel took, the next key waits for the next frame.
+    bool panelHadKey = false;
+    SDL_Event event;
+    SDL_PumpEvents();
+    while(SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1)
+    {
+        if(panelHadKey && isKey(event)) break;
+        SDL_PollEvent(&event);
+        if(event.type == SDL_QUIT ||
+           (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE))
+            quitNow();
+        if(!running) continue;
+        if(panelTakes(event))
+        {
+            panelHadKey = panelHadKey || isKey(event);
+            continue;
+        }
+        if(event.type == SDL_KEYDOWN) handleKey(event.key);
+    }
+}
+
+double monotonicSeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Between two frames: the picture file, the panel over the frame, the swap, the input, the sources and the
+// soundtrack's next blocks; then the window is cleared for the next frame, which draws at the render size.
+bool pumpStudio()
+{
+    if(running)
+    {
+        if(studio.pictureRequested)
+        {
+            studio.pictureRequested = false;
+            const std::string path = frameFileName();
+            const std::string problem = writeFramePng(path, settings.width, settings.height);
+            if(problem.empty())
+                std::printf("vantrel-studio: wrote %s (song time %.9f s, scene %d)\n", path.c_str(), audioTime,
+                            settings.sceneSelected ? settings.sceneIndex : 0);
+            else std::printf("vantrel-studio: %s\n", problem.c_str());
+            std::fflush(stdout);
+            if(problem.empty()) studio.lastFile = path;
+        }
+        drawPanel(frameSeconds);
+    }
+    SDL_GL_SwapWindow(studioWindow());
+    if(running)
+    {
+        newPictureShown();
+        const double now = monotonicSeconds();
+        frameSeconds = now - lastFrameAt;
+        lastFrameAt = now;
+    }
+    handleEvents();
+    if(running)
+    {
+        if(studio.reloadRequested)
+        {
+            studio.reloadRequested = false;
+            reloadEverything();
+        }
+        pollSourceTree();
+        // A still picture needs no new frames: the soundtrack gets more of the time, unless a saved file is
+        // about to be read.
+        if(!sourceChangePending()) renderSoundtrackStep(settings.paused ? 0.25 : 0.05);
+        // At the last frame the studio stops and stays there.
+        if(!settings.paused && playbackEnded()) togglePause();
+    }
+    gl.bindFramebuffer(GL_FRAMEBUFFER, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glViewport(0, 0, settings.width, settings.height);
+    if(running) stampFrameStart();
+    return true;
+}
+
+void stampPass(FramePass pass)
+{
+    stampPassEnd(pass);
+}
+
+void* allocateZeroed(size_t bytes)
+{
+    return std::calloc(bytes, 1);
+}
+
+void fail(const char* message)
+{
+    std::fprintf(stderr, "vantrel-studio: %s\n", message);
+    std::fflush(nullptr);
+    _exit(1);
+}
+
+void quit()
+{
+    std::fflush(nullptr);
+    _exit(0);
+}
+
+const Platform studioPlatform = {
+    .getProcAddress = studioProcAddress,
+    .pumpMessages = pumpStudio,
+    .allocateZeroed = allocateZeroed,
+    .startAudio = startStudioAudio,
+    .pauseAudio = pauseStudioAudio,
+    .restartAudio = restartStudioAudio,
+    .audioPosition = studioAudioPosition,
+    .fail = fail,
+    .quit = quit,
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    platform = &studioPlatform;
+    const Options options = parseOptions(argc, argv);
+    // Blocks of 256 x 256 frames (1.5 s of sound): small enough to render one between two frames, and a change
+    // of the song re-renders only the blocks it reaches. Every side gives the same samples.
+    chooseFromList(soundBufferList, soundBufferSelection(256));
+
+    createStudioWindow(settings.width, settings.height);
+    fetchGlEntryPoints();
+    buildEverything();
+    startGpuTimers();
+    startPanel();
+    framePassDone = stampPass;
+
+    // The soundtrack renders while the studio runs, from where it starts playing.
+    startPlayback();
+    seekToSeconds(options.time);
+    if(options.paused) togglePause();
+    CompiledSong builtSong;
+    builtSong.block.assign(embedded::songData, embedded::songData + sizeof embedded::songData);
+    startSoundtrack(builtSong, embedded::soundShader.text);
+    openSourceTree(options.source);
+    std::printf("vantrel-studio: watching %s/shaders\n", options.source.c_str());
+    std::fflush(stdout);
+    running = true;
+    lastFrameAt = monotonicSeconds();
+    runFrameLoop();
+    return 0;
+}

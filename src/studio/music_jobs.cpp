@@ -1,0 +1,183 @@
+// Soundtrack jobs: which blocks to render, into which buffer, and when the result is played.
+#include "studio/music_jobs.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "core/gl.h"
+#include "core/music.h"
+#include "core/settings.h"
+#include "studio/audio.h"
+#include "studio/song_change.h"
+
+namespace {
+
+struct Soundtrack {
+    uint16_t* frames;          // totalFrames stereo frames
+    CompiledSong song;         // what they were rendered from
+    std::string soundSource;
+};
+
+Soundtrack playing, spare;
+std::vector<uint16_t> spareFrames, blockFrames;
+
+struct Job {
+    bool live = false;         // into the buffer being played
+    std::vector<int> blocks;   // still to render, the next first
+    int total = 0;
+    std::string what;
+    double savedAt = 0.0, startedAt = 0.0;
+} job;
+
+double monotonicSeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+double wallSeconds()
+{
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+size_t blockWords()
+{
+    return size_t(settings.blockSamples) * 2;
+}
+
+// The blocks in the order they are wanted: the one being heard first, then onward, then from the start.
+void orderFromNow(std::vector<int>& blocks)
+{
+    const int now = int(songFrameNow()) / settings.blockSamples;
+    std::sort(blocks.begin(), blocks.end(), [now](int a, int b) {
+        return (a < now ? a + blockCount : a) < (b < now ? b + blockCount : b);
+    });
+}
+
+std::vector<int> everyBlock()
+{
+    std::vector<int> blocks(blockCount);
+    for(int k = 0; k < blockCount; ++k) blocks[k] = k;
+    return blocks;
+}
+
+// The blocks that hold the song beats a change reaches, with a little room for the float times of the shader.
+std::vector<int> blocksReached(const SongChange& change)
+{
+    const double framesPerBeat = 60.0 / 29.0 * settings.sampleRate, marginFrames = 0.01 * framesPerBeat;
+    std::vector<bool> reached(blockCount);
+    for(const auto& [first, last] : change.beats)
+    {
+        const double from = std::max(0.0, first * framesPerBeat - marginFrames);
+        const double to = std::min(double(totalFrames - 1), last * framesPerBeat + marginFrames);
+        for(int k = int(from) / settings.blockSamples; k <= int(to) / settings.blockSamples && to >= from; ++k)
+            reached[k] = true;
+    }
+    std::vector<int> blocks;
+    for(int k = 0; k < blockCount; ++k)
+        if(reached[k]) blocks.push_back(k);
+    return blocks;
+}
+
+void startJob(bool live, std::vector<int> blocks, const std::string& what, double savedAt)
+{
+    orderFromNow(blocks);
+    job = {live, blocks, int(blocks.size()), what, savedAt, monotonicSeconds()};
+    if(!live) std::memcpy(spare.frames, playing.frames, size_t(totalFrames) * 4);
+}
+
+void finishJob()
+{
+    const double seconds = monotonicSeconds() - job.startedAt;
+    if(!job.live)
+    {
+        playSoundtrack(spare.frames);
+        std::swap(playing, spare);
+    }
+    std::printf("vantrel-studio: %s: %d of %d blocks rendered in %.2f s", job.what.c_str(), job.total, blockCount,
+                seconds);
+    if(job.savedAt > 0) std::printf("; the new music plays %.2f s after the save", wallSeconds() - job.savedAt);
+    std::printf("\n");
+    std::fflush(stdout);
+    job = {};
+}
+
+} // namespace
+
+void startSoundtrack(const CompiledSong& song, const std::string& soundSource)
+{
+    spareFrames.assign(size_t(totalFrames) * 2, 0);
+    blockFrames.assign(blockWords(), 0);
+    playing = {sampleBuffer, song, soundSource};
+    spare = {spareFrames.data(), {}, {}};
+    job = {true, everyBlock(), blockCount, "the soundtrack", 0.0, monotonicSeconds()};
+}
+
+void soundtrackChanged(const CompiledSong& song, const std::string& soundSource, bool whole, const std::string& what,
+                       double savedAt)
+{
+    // While the first render goes on, the buffer being played is not whole yet: it starts again, with the change.
+    if(job.live)
+    {
+        playing.song = song;
+        playing.soundSource = soundSource;
+        startJob(true, everyBlock(), job.what, 0.0);
+        return;
+    }
+    std::vector<int> blocks;
+    if(whole || soundSource != playing.soundSource) blocks = everyBlock();
+    else
+    {
+        const SongChange change = songChange(playing.song, song);
+        blocks = change.whole ? everyBlock() : blocksReached(change);
+    }
+    spare.song = song;
+    spare.soundSource = soundSource;
+    if(blocks.empty())
+    {
+        // Nothing to hear: the buffer being played is already the new song's.
+        playing.song = song;
+        std::printf("vantrel-studio: %s: no block of the soundtrack changes\n", what.c_str());
+        job = {};
+        return;
+    }
+    startJob(false, blocks, what, savedAt);
+}
+
+void renderSoundtrackStep(double budgetSeconds)
+{
+    if(job.blocks.empty()) return;
+    const double start = monotonicSeconds();
+    do
+    {
+        const int k = job.blocks.front();
+        job.blocks.erase(job.blocks.begin());
+        const uint32_t first = uint32_t(size_t(k) * blockWords());
+        if(job.live)
+        {
+            renderMusicBlock(k, blockFrames.data());
+            writeIntoSoundtrack(blockFrames.data(), first, uint32_t(blockWords()));
+        }
+        else
+            renderMusicBlock(k, spare.frames + first);
+    } while(!job.blocks.empty() && monotonicSeconds() - start < budgetSeconds);
+    // The frame draws with the viewport of the picture and the window's framebuffer.
+    gl.useProgram(0);
+    gl.bindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, settings.width, settings.height);
+    if(job.blocks.empty()) finishJob();
+}
+
+SoundtrackProgress soundtrackProgress()
+{
+    if(job.total == 0) return {};
+    return {true, job.total - int(job.blocks.size()), job.total, job.what};
+}
+
+const uint16_t* playingSoundtrack()
+{
+    return playing.frames;
+}

@@ -1,0 +1,418 @@
+// Watching the source tree and rebuilding from it through the core's build steps.
+#include "studio/sources.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "core/build.h"
+#include "core/embedded.h"
+#include "core/gl_objects.h"
+#include "core/music.h"
+#include "core/screen.h"
+#include "font_compiler.h"
+#include "song_compiler.h"
+#include "studio/gpu_timers.h"
+#include "studio/music_jobs.h"
+#include "studio/source_lines.h"
+
+namespace {
+
+enum class Kind { loading, post, overlay, synth, song, font, scene, unit };
+
+// A file as last seen on disk: a save changes one of these (an editor that writes a new file and renames it over
+// the old one changes the inode).
+struct Signature {
+    bool exists = false;
+    long long seconds = 0, nanoseconds = 0, size = 0, inode = 0;
+    bool operator==(const Signature&) const = default;
+};
+
+struct SourceFile {
+    Kind kind = Kind::scene;
+    int index = 0;            // the scene's row or the unit's place
+    std::string relative;   // from the tree's root, as messages name it
+    Signature seen;
+    double changedAt = -1;  // monotonic seconds of the change not yet handled, or -1
+};
+
+std::string root;
+std::vector<SourceFile> files;
+std::map<std::string, std::string> problems;   // relative path -> what is wrong
+std::vector<std::string> events;
+
+// What each program was last built from, and the song and font in use.
+std::string loadingText, postText, overlayText, soundText, synthText;
+std::vector<std::string> sceneTexts, unitTexts;
+CompiledSong song;
+std::vector<unsigned char> font;
+double pictureSavedAt = 0;   // the save whose picture has not been shown yet
+std::string pictureFile;
+
+double monotonicSeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+double wallSeconds()
+{
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+Signature signatureOf(const std::string& path)
+{
+    struct stat info;
+    if(stat(path.c_str(), &info) != 0) return {};
+    return {true, info.st_mtim.tv_sec, info.st_mtim.tv_nsec, info.st_size, (long long)info.st_ino};
+}
+
+double savedAt(const SourceFile& file)
+{
+    return file.seen.exists ? double(file.seen.seconds) + file.seen.nanoseconds * 1e-9 : 0.0;
+}
+
+void tell(const std::string& message)
+{
+    std::printf("vantrel-studio: %s\n", message.c_str());
+    std::fflush(stdout);
+    events.push_back(message);
+    if(events.size() > 12) events.erase(events.begin());
+}
+
+void problem(const std::string& file, const std::string& message)
+{
+    problems[file] = message;
+    tell(message);
+}
+
+void solved(const std::string& file)
+{
+    problems.erase(file);
+}
+
+// The text of a shader file as the build embeds it: LF line ends, ASCII only.
+bool readShader(const SourceFile& file, std::string& text)
+{
+    const std::string path = root + "/" + file.relative;
+    std::ifstream in(path, std::ios::binary);
+    if(!in)
+    {
+        problem(file.relative, file.relative + ": cannot be read (" + std::strerror(errno) + "); the last good "
+                                                                                            "version stays");
+        return false;
+    }
+    std::ostringstream s;
+    s << in.rdbuf();
+    text = s.str();
+    std::erase(text, '\r');
+    for(unsigned char ch : text)
+        if(ch > 127)
+        {
+            problem(file.relative, file.relative + ": shader sources are ASCII; the last good version stays");
+            return false;
+        }
+    return true;
+}
+
+// A compiler's refusal as FILE:LINE: REASON, or FILE: REASON when the file as a whole cannot be read.
+std::string refusal(const SourceFile& file, const SourceProblem& why, const char* consequence)
+{
+    return file.relative + (why.line > 0 ? ":" + std::to_string(why.line) : "") + ": " + why.message + " (" +
+           consequence + ")";
+}
+
+// A failed build's driver log in the lines of the file as written.
+void buildFailed(const std::string& file, const std::string& log, const std::vector<LineOrigin>& origins = {})
+{
+    problem(file, mapLogLines(log, file, origins) + "(the last good program stays)");
+}
+
+SourceFile& fileOf(Kind kind, int index = 0)
+{
+    for(SourceFile& file : files)
+        if(file.kind == kind && file.index == index) return file;
+    return files.front();   // every kind is in the table
+}
+
+void built(const SourceFile& file, const std::string& what)
+{
+    solved(file.relative);
+    tell(file.relative + ": " + what);
+    pictureSavedAt = savedAt(file);
+    pictureFile = file.relative;
+}
+
+bool rebuildScene(int row, const std::string& text, const SourceFile& file)
+{
+    const ShaderSource source = {fileOf(Kind::scene, row).relative.c_str(), text.c_str(), int(text.size())};
+    const GLuint old = scenePrograms[row].program;
+    BuildProblem log;
+    const double start = monotonicSeconds();
+    if(!buildSceneProgram(row, &source, &log))
+    {
+        buildFailed(fileOf(Kind::scene, row).relative, log.text);
+        return false;
+    }
+    deleteGlObject(old, true);
+    sceneTexts[row] = text;
+    solved(fileOf(Kind::scene, row).relative);
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, " in %.2f s", monotonicSeconds() - start);
+    built(file, std::string("rebuilt the ") + scenes[row].name + " program" + seconds);
+    return true;
+}
+
+void reloadScene(SourceFile& file, bool force)
+{
+    std::string text;
+    if(!readShader(file, text)) return;
+    if(text == sceneTexts[file.index] && !force) return solved(file.relative);
+    rebuildScene(file.index, text, file);
+}
+
+// A library unit compiled again; `relink`: every scene program that links it is rebuilt with it at once.
+void reloadUnit(SourceFile& file, bool force, bool relink = true)
+{
+    std::string text;
+    if(!readShader(file, text)) return;
+    if(text == unitTexts[file.index] && !force) return solved(file.relative);
+    const ShaderSource source = {file.relative.c_str(), text.c_str(), int(text.size())};
+    BuildProblem log;
+    const GLuint shader = compileShader(source, &log);
+    if(!shader) return buildFailed(file.relative, log.text);
+    const GLuint old = libraryUnitShaders[file.index];
+    libraryUnitShaders[file.index] = shader;
+    unitTexts[file.index] = text;
+    solved(file.relative);
+    for(int row = 0; row < sceneCount && relink; ++row)
+        for(int unit : scenes[row].libraryUnits)
+            if(unit == file.index) rebuildScene(row, sceneTexts[row], file);
+    deleteGlObject(old, false);
+}
+
+// The loading, post and overlay programs: one file each.
+void reloadScreenProgram(SourceFile& file, bool force)
+{
+    std::string* builtText = file.kind == Kind::loading ? &loadingText
+                             : file.kind == Kind::post  ? &postText
+                                                        : &overlayText;
+    std::string text;
+    if(!readShader(file, text)) return;
+    if(text == *builtText && !force) return solved(file.relative);
+    BuildProblem log;
+    const ShaderSource source = {file.relative.c_str(), text.c_str(), int(text.size())};
+    const bool ok = file.kind == Kind::loading ? buildLoadingProgram(source, &log)
+                    : file.kind == Kind::post  ? buildPostProgram(source, &log)
+                                               : buildOverlayProgram(source, &log);
+    if(!ok) return buildFailed(file.relative, log.text);
+    *builtText = text;
+    built(file, "rebuilt its program");
+}
+
+void reloadFont(SourceFile& file, bool force)
+{
+    std::vector<unsigned char> block;
+    SourceProblem why;
+    if(!compileFont(root + "/" + file.relative, block, why))
+        return problem(file.relative, refusal(file, why, "the last good font stays"));
+    if(block.size() != size_t(fontDataWidth) * fontDataWidth * 4)
+        return problem(file.relative, file.relative + ": the font block does not fill the 22 x 22 font texture");
+    solved(file.relative);
+    if(block == font && !force) return;
+    font = block;
+    uploadFontData(font.data());
+    built(file, "the new font is in use");
+}
+
+// The song and the synthesizer make one program and one soundtrack: the synthesizer includes the song's layout.
+void reloadSound(bool songSaved, bool synthSaved, bool force)
+{
+    SourceFile &songFile = fileOf(Kind::song), &synthFile = fileOf(Kind::synth);
+    CompiledSong newSong = song;
+    if(songSaved)
+    {
+        SourceProblem why;
+        CompiledSong compiled;
+        if(!compileSong(root + "/" + songFile.relative, compiled, why))
+            problem(songFile.relative, refusal(songFile, why, "the old song plays on"));
+        else if(compiled.block.size() != size_t(songDataWidth) * songDataWidth * 4)
+            problem(songFile.relative, songFile.relative + ": the song block does not fill the 59 x 59 song texture");
+        else
+        {
+            solved(songFile.relative);
+            newSong = compiled;
+        }
+    }
+    std::string newSynth = synthText;
+    if(synthSaved && readShader(synthFile, newSynth)) solved(synthFile.relative);
+    if(newSynth.empty()) return;   // never read: the embedded synthesizer stays
+    if(newSong.layout.empty()) return;   // the song never compiled: nothing to include yet
+
+    std::string expanded, missing;
+    std::vector<LineOrigin> origins;
+    const IncludeReader layout = [&](const std::string& name, std::string& text) {
+        text = newSong.layout;
+        return name == "song_layout.glsl";
+    };
+    if(!expandIncludes(newSynth, layout, expanded, missing, &origins))
+        return problem(synthFile.relative, synthFile.relative + ": includes \"" + missing +
+                                               "\", which the studio does not have (the old song plays on)");
+    const bool programChanged = expanded != soundText;
+    if(programChanged || force)
+    {
+        BuildProblem log;
+        const ShaderSource source = {synthFile.relative.c_str(), expanded.c_str(), int(expanded.size())};
+        for(LineOrigin& origin : origins)
+            if(!origin.file.empty()) origin.file = songFile.relative + " (its layout include)";
+        if(!buildSoundProgram(source, &log))
+            return buildFailed(synthFile.relative, std::string(log.text) + "(the old song plays on)\n", origins);
+        soundText = expanded;
+        solved(synthFile.relative);
+    }
+    const bool songChanged = newSong.block != song.block || newSong.layout != song.layout;
+    synthText = newSynth;
+    if(!songChanged && !programChanged && !force)
+    {
+        if(songSaved && !problems.count(songFile.relative)) tell(songFile.relative + ": the song data is unchanged");
+        return;
+    }
+    if(newSong.block != song.block) uploadSongData(newSong.block.data());
+    song = newSong;
+    const SourceFile& saved = songSaved ? songFile : synthFile;
+    soundtrackChanged(song, soundText, force, saved.relative, savedAt(saved));
+}
+
+void reload(SourceFile& file, bool force)
+{
+    switch(file.kind)
+    {
+    case Kind::scene: return reloadScene(file, force);
+    case Kind::unit: return reloadUnit(file, force);
+    case Kind::font: return reloadFont(file, force);
+    case Kind::song: return reloadSound(true, false, force);
+    case Kind::synth: return reloadSound(false, true, force);
+    default: return reloadScreenProgram(file, force);
+    }
+}
+
+// The tree's layout, as CMakeLists.txt embeds it: a scene NAMEShader from shaders/scenes/NAME.frag, a library
+// unit NAMEUnit from shaders/lib/NAME.frag.
+std::string withoutSuffix(const char* name, const char* suffix)
+{
+    std::string text = name;
+    return text.substr(0, text.size() - std::strlen(suffix));
+}
+
+} // namespace
+
+void openSourceTree(const std::string& tree)
+{
+    root = tree;
+    files.clear();
+    const auto watch = [](Kind kind, int index, const std::string& relative) {
+        SourceFile file;
+        file.kind = kind;
+        file.index = index;
+        file.relative = relative;
+        files.push_back(file);
+    };
+    watch(Kind::song, 0, "shaders/sound/song.txt");
+    watch(Kind::synth, 0, "shaders/sound/synth.frag");
+    watch(Kind::loading, 0, "shaders/screen/loading.frag");
+    watch(Kind::post, 0, "shaders/screen/post.frag");
+    watch(Kind::overlay, 0, "shaders/screen/overlay.frag");
+    watch(Kind::font, 0, "shaders/screen/font.txt");
+    for(size_t i = 0; i < std::size(embedded::libraryUnits); ++i)
+    {
+        watch(Kind::unit, int(i), "shaders/lib/" + withoutSuffix(embedded::libraryUnits[i].name, "Unit") + ".frag");
+        unitTexts.push_back(embedded::libraryUnits[i].text);
+    }
+    for(int row = 0; row < sceneCount; ++row)
+    {
+        watch(Kind::scene, row, "shaders/scenes/" + withoutSuffix(scenes[row].shader.name, "Shader") + ".frag");
+        sceneTexts.push_back(scenes[row].shader.text);
+    }
+    loadingText = embedded::loadingShader.text;
+    postText = embedded::postShader.text;
+    overlayText = embedded::overlayShader.text;
+    soundText = embedded::soundShader.text;
+    song.block.assign(embedded::songData, embedded::songData + sizeof embedded::songData);
+    font.assign(embedded::fontData, embedded::fontData + sizeof embedded::fontData);
+    for(SourceFile& file : files)
+    {
+        file.seen = signatureOf(root + "/" + file.relative);
+        file.changedAt = 0;   // read at the first poll, at once
+    }
+}
+
+void pollSourceTree()
+{
+    static double lastPoll = 0;
+    const double now = monotonicSeconds();
+    if(now - lastPoll < 0.1) return;
+    lastPoll = now;
+    // A file is read once it has stood still for a poll: editors write in steps.
+    constexpr double settleSeconds = 0.1;
+    bool songSaved = false, synthSaved = false;
+    for(SourceFile& file : files)
+    {
+        const Signature signature = signatureOf(root + "/" + file.relative);
+        if(!(signature == file.seen))
+        {
+            file.seen = signature;
+            file.changedAt = now;
+            continue;
+        }
+        if(file.changedAt < 0 || now - file.changedAt < settleSeconds) continue;
+        file.changedAt = -1;
+        if(file.kind == Kind::song) songSaved = true;
+        else if(file.kind == Kind::synth) synthSaved = true;
+        else reload(file, false);
+    }
+    if(songSaved || synthSaved) reloadSound(songSaved, synthSaved, false);
+}
+
+bool sourceChangePending()
+{
+    for(const SourceFile& file : files)
+        if(file.changedAt > 0) return true;
+    return false;
+}
+
+void reloadEverything()
+{
+    tell("reloading everything");
+    // The units first, then every scene program once, linked with all of them.
+    for(SourceFile& file : files)
+        if(file.kind == Kind::unit) reloadUnit(file, true, false);
+    for(SourceFile& file : files)
+        if(file.kind != Kind::unit && file.kind != Kind::song && file.kind != Kind::synth) reload(file, true);
+    reloadSound(true, true, true);
+}
+
+std::vector<std::string> sourceProblems()
+{
+    std::vector<std::string> all;
+    for(const auto& [file, message] : problems) all.push_back(message);
+    return all;
+}
+
+const std::vector<std::string>& sourceEvents()
+{
+    return events;
+}
+
+void newPictureShown()
+{
+    if(pictureSavedAt <= 0) return;
+    std::printf("vantrel-studio: %s: the new picture is on screen %.2f s after the save\n", pictureFile.c_str(),
+                wallSeconds() - pictureSavedAt);
+    std::fflush(stdout);
+    pictureSavedAt = 0;
+}

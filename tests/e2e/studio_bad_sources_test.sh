@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Bad sources never end the studio: wrong arguments are refused with 2 before a window opens; a half-written
+# song.txt and a broken font.txt give their FILE:LINE while the old ones stay; a deleted shader is named and
+# the picture goes on; a tree without the files runs on the built-in sources with a message for each.
+source "$(dirname "$0")/e2e_lib.sh"
+deadline 600
+needStudio
+needRenderer
+
+for arguments in "--size 0x10" "--fsaa 3" "--time 200" "--source $work/nowhere" "--frobnicate"; do
+  code=0
+  # shellcheck disable=SC2086
+  env -u DISPLAY "$studio" $arguments >"$work/arguments.log" 2>&1 || code=$?
+  [ "$code" = 2 ] || fail "vantrel-studio $arguments ended with $code, not 2"
+  grep -q '^vantrel-studio: ' "$work/arguments.log" || fail "vantrel-studio $arguments says nothing"
+done
+log "bad arguments end the studio with 2 and a message"
+
+startX
+copySourceTree
+size=(--size 320x180 --fsaa 1)
+startStudio SDL_AUDIODRIVER=dummy -- --source "$work/tree" --time 10 --paused "${size[@]}"
+
+log "a half-written song.txt"
+song=$work/tree/shaders/sound/song.txt
+cp "$song" "$work/song.txt"
+# cut in the middle of the first note line of a pattern, as an editor that writes in steps leaves it for a while
+cut=$(grep -b -m 1 '^note 0.125 ' "$song" | cut -d: -f1)
+head -c $((cut + 9)) "$work/song.txt" >"$song"
+waitForStudio 30 "the song's error with its line" \
+  '^vantrel-studio: shaders/sound/song.txt:[0-9]+: .*old song plays on'
+studioAlive "with a half-written song"
+cp "$work/song.txt" "$song"
+waitForStudio 30 "the whole song read again" 'shaders/sound/song.txt: the song data is unchanged'
+log "the half-written song was refused with its line and the old song played on"
+
+log "a broken font.txt"
+font=$work/tree/shaders/screen/font.txt
+cp "$font" "$work/font.txt"
+echo "this is no font line" >>"$font"
+waitForStudio 30 "the font's error with its line" \
+  '^vantrel-studio: shaders/screen/font.txt:[0-9]+: .*last good font stays'
+studioAlive "with a broken font"
+cp "$work/font.txt" "$font"
+
+log "a deleted scene shader"
+rm "$work/tree/shaders/scenes/cells.frag"
+waitForStudio 30 "the deleted shader named" 'shaders/scenes/cells.frag: cannot be read \(No such file or directory\)'
+studioAlive "without cells.frag"
+studioFrame
+expectRenderedFrame "without cells.frag" "${size[@]}"
+kill -TERM "$studioPid"
+waitExit "$studioPid" 10
+
+log "a tree without the files"
+mkdir "$work/empty"
+startStudio SDL_AUDIODRIVER=dummy -- --source "$work/empty" --time 100 --paused "${size[@]}"
+# the 26 files: 16 library units, 4 scenes, loading, post, overlay, synthesizer, song and font
+waitUntil 30 "every missing file named" studioLinesAbove 'shaders/.*: cannot (be )?read' 25
+studioFrame
+expectRenderedFrame "on the built-in sources" "${size[@]}"
+studioAlive "without a tree"
+log "PASS"

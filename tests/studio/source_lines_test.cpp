@@ -1,0 +1,41 @@
+// Driver logs in the lines of the files as written: every driver's line format, and the lines of an expanded
+// source (an include in place) mapped back through the origins the expansion records.
+#include <gtest/gtest.h>
+
+#include "studio/source_lines.h"
+
+namespace {
+
+TEST(SourceLines, EachDriversLineReferenceNamesTheFile)
+{
+    const struct {
+        const char* log;
+        const char* want;
+    } cases[] = {
+        {"0:12(5): error: syntax error\n", "scene.frag:12:5: error: syntax error\n"},
+        {"0(12) : error C0000: syntax error\n", "scene.frag:12: error C0000: syntax error\n"},
+        {"ERROR: 0:12: 'x' : undeclared\n", "scene.frag:12: ERROR: 'x' : undeclared\n"},
+        {"error: linking failed\n", "error: linking failed\n"},
+    };
+    for(const auto& c : cases) EXPECT_EQ(mapLogLines(c.log, "scene.frag"), c.want);
+}
+
+TEST(SourceLines, ExpandedLinesMapBackToTheSourceAndTheInclude)
+{
+    std::string expanded, missing;
+    std::vector<LineOrigin> origins;
+    const IncludeReader reader = [](const std::string& name, std::string& text) {
+        text = "#define A 1\n#define B 2";   // two lines, the last without its line end
+        return name == "layout.glsl";
+    };
+    ASSERT_TRUE(expandIncludes("#version 130\n#include \"layout.glsl\"\nvoid f() {}\nx\n", reader, expanded, missing,
+                               &origins));
+    EXPECT_EQ(expanded, "#version 130\n#define A 1\n#define B 2\nvoid f() {}\nx\n");
+    const std::string log = "0:1(1): a\n0:3(2): b\n0:5(3): c\n";
+    EXPECT_EQ(mapLogLines(log, "synth.frag", origins), "synth.frag:1:1: a\nlayout.glsl:2:2: b\nsynth.frag:4:3: c\n");
+
+    EXPECT_FALSE(expandIncludes("#include \"other.glsl\"\n", reader, expanded, missing));
+    EXPECT_EQ(missing, "other.glsl");
+}
+
+} // namespace
