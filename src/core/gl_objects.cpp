@@ -20,7 +20,7 @@ const char* infoLog(GLuint object, bool isProgram)
 bool report(BuildProblem* problem, const char* format, ...) __attribute__((format(printf, 2, 3)));
 bool report(BuildProblem* problem, const char* format, ...)
 {
-    BuildProblem own;
+    static BuildProblem own;   // static: a 4 KB frame would need a stack probe
     BuildProblem& message = problem ? *problem : own;
     va_list args;
     va_start(args, format);
