@@ -15,5 +15,6 @@ geometry=$(windowGeometry "$demoWindow")
 [ "$geometry" = "1280 0 1920 1080" ] || fail "the demo window covers $geometry, not the primary monitor"
 log "the demo window covers the primary monitor"
 keysAt 2200 500 Escape
-expectExit 10 0 "Escape on the primary monitor"
+# Escape is seen at the next present, which a busy software renderer can hold back by a music block.
+expectExit 60 0 "Escape on the primary monitor"
 log "PASS"

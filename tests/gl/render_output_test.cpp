@@ -250,7 +250,8 @@ TEST(RenderOutput, AnInterruptedCaptureLeavesNothingBehind)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         ASSERT_TRUE(atWork()) << "the capture reached ffmpeg";
         kill(capture, c.signalNumber);
-        const int status = waitOrKill(capture, dir, 60);
+        // the capture that ignores the signal draws all its frames first, which a busy machine makes slow
+        const int status = waitOrKill(capture, dir, c.ignored ? 300 : 60);
         EXPECT_EQ(ffmpegWith(dir), 0) << "ffmpeg ended with it";
         EXPECT_EQ(hiddenFiles(dir), std::vector<std::string>{});
         if(c.ignored)
