@@ -18,10 +18,11 @@ namespace {
 
 struct Measured {
     Scene scene;
-    float sceneTime;   // seconds into the scene: away from its fades
+    float sceneTime; // seconds into the scene: away from its fades
 };
 
-template <typename Draw> double millisecondsPerDraw(int repeat, Draw draw)
+template <typename Draw>
+double millisecondsPerDraw(int repeat, Draw draw)
 {
     draw(); // warm: the first draw of a program may still compile on the driver
     glFinish();
@@ -42,8 +43,10 @@ int main(int argc, char** argv)
     std::vector<int> tapCounts = {1, 25};
     for(int i = 1; i + 1 < argc; i += 2)
     {
-        if(!std::strcmp(argv[i], "--size")) std::sscanf(argv[i + 1], "%dx%d", &settings.width, &settings.height);
-        else if(!std::strcmp(argv[i], "--repeat")) repeat = std::atoi(argv[i + 1]);
+        if(!std::strcmp(argv[i], "--size"))
+            std::sscanf(argv[i + 1], "%dx%d", &settings.width, &settings.height);
+        else if(!std::strcmp(argv[i], "--repeat"))
+            repeat = std::atoi(argv[i + 1]);
         else if(!std::strcmp(argv[i], "--fsaa"))
         {
             tapCounts.clear();

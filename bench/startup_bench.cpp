@@ -25,9 +25,12 @@ int main(int argc, char** argv)
     int repeat = 20;
     for(int i = 1; i + 1 < argc; i += 2)
     {
-        if(!std::strcmp(argv[i], "--size")) std::sscanf(argv[i + 1], "%dx%d", &settings.width, &settings.height);
-        else if(!std::strcmp(argv[i], "--fsaa")) settings.fsaa = std::atoi(argv[i + 1]);
-        else if(!std::strcmp(argv[i], "--repeat")) repeat = std::atoi(argv[i + 1]);
+        if(!std::strcmp(argv[i], "--size"))
+            std::sscanf(argv[i + 1], "%dx%d", &settings.width, &settings.height);
+        else if(!std::strcmp(argv[i], "--fsaa"))
+            settings.fsaa = std::atoi(argv[i + 1]);
+        else if(!std::strcmp(argv[i], "--repeat"))
+            repeat = std::atoi(argv[i + 1]);
     }
     startHeadlessContext(settings.width, settings.height);
     std::printf("renderer: %s, %dx%d, fsaa %d\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)),

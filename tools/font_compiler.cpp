@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr int blockWords = 968;   // 22 x 22 RGBA8 texels, two words per texel
+constexpr int blockWords = 968; // 22 x 22 RGBA8 texels, two words per texel
 // The characters the overlay draws, in ascending code order, and the number of strings it reads.
 constexpr char characterSet[] = " !+,-.0123456789abcdeghiklmnopqrstvwyz";
 constexpr int glyphCount = sizeof characterSet - 1;
@@ -36,7 +36,7 @@ constexpr int stringCount = 12;
 
 struct Glyph {
     int code = 0;
-    int line = 0;                         // source line of the entry, for messages
+    int line = 0;                                // source line of the entry, for messages
     std::vector<double> segments, circles, arcs; // groups of 4, 3 and 5 values
     int words() const { return 3 + (int)(segments.size() + circles.size() + arcs.size()); }
 };
@@ -140,8 +140,10 @@ bool parse(const std::vector<std::string>& lines, Font& font, Error& err)
                             std::to_string(stringCount - 1));
             bool undrawn = rest == "undrawn";
             std::string extra;
-            if(undrawn) tail >> extra;
-            else extra = rest;
+            if(undrawn)
+                tail >> extra;
+            else
+                extra = rest;
             if(!extra.empty() && extra[0] != '#') return fail("unexpected \"" + extra + "\" after the string");
             if(!undrawn)
                 for(unsigned char ch : text)
@@ -192,8 +194,8 @@ bool parse(const std::vector<std::string>& lines, Font& font, Error& err)
             double r = values[2];
             if(r < 0) return fail("negative radius");
             if(!inBox(std::fabs(values[0]) + r) || !inBox(std::fabs(values[1]) + r)) return fail(outside);
-            (isCircle ? g.circles : g.arcs).insert((isCircle ? g.circles : g.arcs).end(), values.begin(),
-                                                   values.end());
+            (isCircle ? g.circles : g.arcs)
+                .insert((isCircle ? g.circles : g.arcs).end(), values.begin(), values.end());
         }
         else
             return fail("unknown statement \"" + keyword + "\"");
@@ -269,7 +271,7 @@ bool layout(const Font& font, std::vector<uint16_t>& block, Error& err)
     }
 
     block.assign(blockWords, 0);
-    for(int k = 0; k < blockWords; ++k) block[k] = binary16Bits(words[k]);   // every value was range-checked
+    for(int k = 0; k < blockWords; ++k) block[k] = binary16Bits(words[k]); // every value was range-checked
     return true;
 }
 

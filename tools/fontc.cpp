@@ -25,9 +25,12 @@ int main(int argc, char** argv)
     for(int i = 1; i < argc; ++i)
     {
         std::string arg = argv[i];
-        if(arg == "--out" && i + 1 < argc) outPath = argv[++i];
-        else if(fontPath.empty() && arg.rfind("--", 0) != 0) fontPath = arg;
-        else fontPath.clear(), i = argc;
+        if(arg == "--out" && i + 1 < argc)
+            outPath = argv[++i];
+        else if(fontPath.empty() && arg.rfind("--", 0) != 0)
+            fontPath = arg;
+        else
+            fontPath.clear(), i = argc;
     }
     if(fontPath.empty() || outPath.empty())
     {
@@ -45,8 +48,10 @@ int main(int argc, char** argv)
     SourceProblem problem;
     if(!compileFont(fontPath, block, problem))
     {
-        if(problem.line) std::fprintf(stderr, "%s:%d: %s\n", fontPath.c_str(), problem.line, problem.message.c_str());
-        else std::fprintf(stderr, "vantrel-fontc: %s\n", problem.message.c_str());
+        if(problem.line)
+            std::fprintf(stderr, "%s:%d: %s\n", fontPath.c_str(), problem.line, problem.message.c_str());
+        else
+            std::fprintf(stderr, "vantrel-fontc: %s\n", problem.message.c_str());
         return 2;
     }
     OutputFile out(outPath);

@@ -7,8 +7,8 @@
 #include "source_text.h"
 
 struct CompiledSong {
-    std::vector<unsigned char> block;   // the song-data texture's bytes
-    std::string layout;                 // the synthesizer's layout include
+    std::vector<unsigned char> block; // the song-data texture's bytes
+    std::string layout;               // the synthesizer's layout include
 };
 
 // Compiles the song source at `songPath`. False when the song breaks a rule (`problem` gives the line and the

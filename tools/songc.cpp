@@ -43,9 +43,12 @@ int main(int argc, char** argv)
     for(int i = 1; i < argc; ++i)
     {
         const std::string a = argv[i];
-        if((a == "--out" || a == "--layout") && i + 1 < argc) (a == "--out" ? outPath : layoutPath) = argv[++i];
-        else if(!a.empty() && a[0] != '-' && songPath.empty()) songPath = a;
-        else return usage();
+        if((a == "--out" || a == "--layout") && i + 1 < argc)
+            (a == "--out" ? outPath : layoutPath) = argv[++i];
+        else if(!a.empty() && a[0] != '-' && songPath.empty())
+            songPath = a;
+        else
+            return usage();
     }
     if(songPath.empty() || outPath.empty() || layoutPath.empty()) return usage();
     if(sameFile(outPath, layoutPath))
@@ -67,14 +70,16 @@ int main(int argc, char** argv)
     SourceProblem problem;
     if(!compileSong(songPath, song, problem))
     {
-        if(problem.line) std::fprintf(stderr, "%s:%d: %s\n", songPath.c_str(), problem.line, problem.message.c_str());
-        else std::fprintf(stderr, "vantrel-songc: %s\n", problem.message.c_str());
+        if(problem.line)
+            std::fprintf(stderr, "%s:%d: %s\n", songPath.c_str(), problem.line, problem.message.c_str());
+        else
+            std::fprintf(stderr, "vantrel-songc: %s\n", problem.message.c_str());
         return 2;
     }
     OutputFile layoutFile(layoutPath), blockFile(outPath);
     const bool written = layoutFile.write(song.layout.data(), song.layout.size()) &&
-                         blockFile.write(song.block.data(), song.block.size()) &&
-                         layoutFile.finish() && blockFile.finish() && layoutFile.commit() && blockFile.commit();
+                         blockFile.write(song.block.data(), song.block.size()) && layoutFile.finish() &&
+                         blockFile.finish() && layoutFile.commit() && blockFile.commit();
     if(!written)
     {
         std::fprintf(stderr, "vantrel-songc: %s\n", (layoutFile.ok() ? blockFile : layoutFile).error().c_str());

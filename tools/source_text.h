@@ -6,8 +6,8 @@
 #include <vector>
 
 struct SourceProblem {
-    int line = 0;          // 0 when the file as a whole cannot be read
-    std::string message;   // "cannot read PATH: REASON" for the whole file, the reason alone for a line
+    int line = 0;        // 0 when the file as a whole cannot be read
+    std::string message; // "cannot read PATH: REASON" for the whole file, the reason alone for a line
 };
 
 // Reads `path` into `lines` without their line ends; false when it cannot, and `problem` says why.

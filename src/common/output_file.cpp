@@ -27,7 +27,7 @@ void onInterrupt(int signalNumber)
         // Killed, not asked: a child that reads a pipe this process holds open would wait for its end forever
         // (ffmpeg does), and what it was writing is removed anyway.
         kill(child, SIGKILL);
-        waitpid(child, nullptr, 0);   // it may still be writing a temporary file
+        waitpid(child, nullptr, 0); // it may still be writing a temporary file
     }
     for(auto& temporary : temporaries)
         if(temporary[0]) unlink(temporary);

@@ -20,12 +20,12 @@ public:
     // Creates the temporary file beside `path` (a symbolic link is followed, so the link stays). When `path`
     // cannot take an output (outputPathProblem) or the file cannot be made, ok() is false and error() says why.
     explicit OutputFile(const std::string& path);
-    ~OutputFile();   // removes the temporary file unless commit() succeeded
+    ~OutputFile(); // removes the temporary file unless commit() succeeded
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
     bool ok() const { return error_.empty(); }
-    const std::string& error() const { return error_; }   // "cannot write PATH: REASON"
+    const std::string& error() const { return error_; } // "cannot write PATH: REASON"
     // Where the data goes until commit(); another process may write it there instead (ffmpeg).
     const std::string& temporaryPath() const { return temporary_; }
 

@@ -7,22 +7,24 @@
 #include "core/embedded.h"
 #include "core/gl.h"
 
-struct BuildProblem;   // gl_objects.h
+struct BuildProblem; // gl_objects.h
 #include "core/scenes.h"
 
 struct SceneProgram {
     GLuint program;
-    GLint time, resolution;   // iTime: seconds since the scene's start; iResolution: image size in pixels
+    GLint time, resolution; // iTime: seconds since the scene's start; iResolution: image size in pixels
 };
 
 // By row of the scene table.
 extern SceneProgram scenePrograms[sceneCount];
 extern GLuint overlayProgram;
-extern struct OverlayUniforms { GLint time, resolution, font, fontWidth, channel0; } overlayUniforms;
+extern struct OverlayUniforms {
+    GLint time, resolution, font, fontWidth, channel0;
+} overlayUniforms;
 
 // The post pass's own target, which the overlay reads: a pass cannot read the image it writes.
 extern GLuint postFramebuffer, processedImage;
-constexpr int fontDataWidth = 22;   // texels; the font data texture is square
+constexpr int fontDataWidth = 22; // texels; the font data texture is square
 extern GLuint fontTexture;
 
 // The library units' shader objects, by place in embedded::libraryUnits: compiled once by the build, attached to

@@ -5,15 +5,15 @@
 #include "core/scenes.h"
 
 struct TimelinePoint {
-    Scene scene;      // demoOver when the frame must end the demo
-    float sceneTime;  // seconds since the scene's start, for the scene pass
-    float frameTime;  // demo seconds for the post and overlay passes
+    Scene scene;     // demoOver when the frame must end the demo
+    float sceneTime; // seconds since the scene's start, for the scene pass
+    float frameTime; // demo seconds for the post and overlay passes
 };
 
 // The scene and times for an audio time in seconds, in all-scenes or single-scene mode.
 TimelinePoint timelineAt(double seconds, int sceneSelected, int sceneIndex, double demoEnd);
 
-extern double audioTime;   // seconds of audio played, set once per frame
+extern double audioTime; // seconds of audio played, set once per frame
 
 // Draws one frame at audioTime; ends the program when the time is past the demo's end.
 void drawFrame();

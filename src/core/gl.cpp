@@ -43,7 +43,7 @@ void fetchGlEntryPoints()
         failf("OpenGL 3.0 is needed, but the driver offers only OpenGL %s (%s).", version,
               reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
 
-    // glNamedRenderbufferStorage is not among them: nothing calls it, and a 3.0 driver need not have it.
+        // glNamedRenderbufferStorage is not among them: nothing calls it, and a 3.0 driver need not have it.
 #define VANTREL_GL_FETCH(result, member, parameters) fetch(#member, reinterpret_cast<void**>(&gl.member));
     VANTREL_GL_ENTRY_POINTS(VANTREL_GL_FETCH)
 #undef VANTREL_GL_FETCH

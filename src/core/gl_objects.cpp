@@ -20,7 +20,7 @@ const char* infoLog(GLuint object, bool isProgram)
 bool report(BuildProblem* problem, const char* format, ...) __attribute__((format(printf, 2, 3)));
 bool report(BuildProblem* problem, const char* format, ...)
 {
-    static BuildProblem own;   // static: a 4 KB frame would need a stack probe
+    static BuildProblem own; // static: a 4 KB frame would need a stack probe
     BuildProblem& message = problem ? *problem : own;
     va_list args;
     va_start(args, format);
@@ -53,8 +53,7 @@ bool linkAndUse(GLuint program, const char* name, BuildProblem* problem)
     gl.linkProgram(program);
     GLint linked = 0;
     gl.getProgramiv(program, GL_LINK_STATUS, &linked);
-    if(!linked)
-        return report(problem, "The program \"%s\" does not link:\n%s", name, infoLog(program, true));
+    if(!linked) return report(problem, "The program \"%s\" does not link:\n%s", name, infoLog(program, true));
     gl.useProgram(program);
     return true;
 }

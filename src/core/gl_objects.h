@@ -9,7 +9,7 @@
 // Why a step of the build failed: the driver's log with the name of the shader or program, for a caller that
 // goes on (the studio keeps its last good program). A fixed buffer, so that the core needs no string library.
 struct BuildProblem {
-    char text[4352];   // the driver's log (at most 4096 bytes) and the line that names what failed
+    char text[4352]; // the driver's log (at most 4096 bytes) and the line that names what failed
 };
 
 // A fragment shader of the whole source, handed to GL with its explicit length and compiled. When it does not

@@ -133,6 +133,8 @@ void togglePause()
 {
     if(!playbackStarted) return;
     settings.paused = 1 - settings.paused;
-    if(settings.paused) platform->pauseAudio();
-    else platform->restartAudio();
+    if(settings.paused)
+        platform->pauseAudio();
+    else
+        platform->restartAudio();
 }

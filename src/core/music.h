@@ -8,10 +8,10 @@
 #include "core/embedded.h"
 #include "core/gl.h"
 
-struct BuildProblem;   // gl_objects.h
+struct BuildProblem; // gl_objects.h
 
-extern int32_t blockCount;     // blocks rendered; the last one reaches past the song's end
-extern int32_t totalFrames;    // blockCount * blockSamples stereo frames
+extern int32_t blockCount;  // blocks rendered; the last one reaches past the song's end
+extern int32_t totalFrames; // blockCount * blockSamples stereo frames
 // Interleaved left/right 16-bit words, totalFrames * 2 of them; signed PCM once a block is converted.
 extern uint16_t* sampleBuffer;
 
@@ -30,7 +30,7 @@ void allocateSampleBuffer();
 // program built before stays.
 void prepareMusicRender();
 bool buildSoundProgram(const ShaderSource& source = embedded::soundShader, BuildProblem* problem = nullptr);
-constexpr int songDataWidth = 59;   // texels; the song data texture is square
+constexpr int songDataWidth = 59; // texels; the song data texture is square
 // Puts a song-data block (59 x 59 RGBA8 texels) into the song data texture.
 void uploadSongData(const unsigned char* block);
 

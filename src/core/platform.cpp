@@ -9,7 +9,7 @@ namespace {
 // Characters into a buffer of `size` bytes, cut where it is full; finish() terminates it.
 struct MessageWriter {
     char* at;
-    char* last;   // the place of the terminating zero when the buffer is full
+    char* last; // the place of the terminating zero when the buffer is full
 
     void put(char ch)
     {
@@ -62,8 +62,10 @@ size_t formatMessage(char* out, size_t size, const char* format, va_list args)
             writer.putDecimal(va_arg(args, unsigned long));
             ++f;
         }
-        else if(*f == '%') writer.put('%');
-        else break;   // a form it does not know (or a lone % at the end): the message ends there
+        else if(*f == '%')
+            writer.put('%');
+        else
+            break; // a form it does not know (or a lone % at the end): the message ends there
     }
     *writer.at = '\0';
     return size_t(writer.at - out);
@@ -76,11 +78,11 @@ void failf(const char* format, ...)
     formatMessage(failureMessage, sizeof failureMessage, format, args);
     va_end(args);
     platform->fail(failureMessage);
-    __builtin_trap();   // the backend's fail does not return; should it ever, the program stops here
+    __builtin_trap(); // the backend's fail does not return; should it ever, the program stops here
 }
 
 void quitNow()
 {
     platform->quit();
-    __builtin_trap();   // as in failf
+    __builtin_trap(); // as in failf
 }

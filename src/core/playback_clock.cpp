@@ -38,7 +38,7 @@ void PlaybackClock::resume(uint64_t now)
 {
     if(!paused) return;
     paused = false;
-    reportedAt = now;   // the time spent paused is not played
+    reportedAt = now; // the time spent paused is not played
 }
 
 uint32_t PlaybackClock::position(uint64_t now)

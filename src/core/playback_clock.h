@@ -29,13 +29,13 @@ struct PlaybackClock {
 private:
     void advanceTo(uint64_t nowNanoseconds);
 
-    double frameRate = 0.0;   // stereo frames per second, from start
+    double frameRate = 0.0; // stereo frames per second, from start
     double endFrames = 0.0;
     bool followsDevice = false;
     bool paused = false;
-    double handed = 0.0;       // frames handed to the device so far
-    double consumed = 0.0;     // frames the device had before its latest request
-    double previousConsumed = 0.0;   // ... and before the request ahead of that
-    double reported = 0.0;     // the last position answered, or frozen while paused
-    uint64_t reportedAt = 0;   // when it was answered
+    double handed = 0.0;           // frames handed to the device so far
+    double consumed = 0.0;         // frames the device had before its latest request
+    double previousConsumed = 0.0; // ... and before the request ahead of that
+    double reported = 0.0;         // the last position answered, or frozen while paused
+    uint64_t reportedAt = 0;       // when it was answered
 };

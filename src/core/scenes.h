@@ -8,11 +8,11 @@
 #include "core/embedded.h"
 
 struct SceneDefinition {
-    const char* name;                         // its entry in the scene list
-    double startSeconds;                      // where it starts in the whole demo; it lasts until the next one
+    const char* name;    // its entry in the scene list
+    double startSeconds; // where it starts in the whole demo; it lasts until the next one
     const ShaderSource& shader;
-    int buildStep;                            // its place in the order the programs are built (0 first)
-    std::initializer_list<int> libraryUnits;  // embedded::libraryUnits attached after the scene shader, in order
+    int buildStep;                           // its place in the order the programs are built (0 first)
+    std::initializer_list<int> libraryUnits; // embedded::libraryUnits attached after the scene shader, in order
 };
 
 // In the order of the timeline and of the scene list; the starts fall on song beats 0, 24, 40 and 48. The
@@ -21,16 +21,28 @@ struct SceneDefinition {
 namespace sceneTable {
 using namespace embedded;
 inline constexpr SceneDefinition rows[] = {
-    {.name = "Graffiti", .startSeconds = 0.0, .shader = graffitiShader, .buildStep = 2,
+    {.name = "Graffiti",
+     .startSeconds = 0.0,
+     .shader = graffitiShader,
+     .buildStep = 2,
      .libraryUnits = {hsv2rgbUnit, rgb2hsvUnit, randUnit, lfnoiseUnit, dlinesegmentUnit, dspline2Unit, strokeUnit,
                       zextrudeUnit, smoothminUnit, addUnit, normalUnit}},
-    {.name = "Transparent Blocks", .startSeconds = 49.655, .shader = blocksShader, .buildStep = 1,
+    {.name = "Transparent Blocks",
+     .startSeconds = 49.655,
+     .shader = blocksShader,
+     .buildStep = 1,
      .libraryUnits = {hsv2rgbUnit, rgb2hsvUnit, randUnit, lfnoiseUnit, rot3Unit, dboxUnit, dlinesegment3Unit,
                       strokeUnit, zextrudeUnit, addUnit, normalUnit}},
-    {.name = "Voronoi Canyon", .startSeconds = 82.76, .shader = canyonShader, .buildStep = 0,
-     .libraryUnits = {hsv2rgbUnit, rgb2hsvUnit, randUnit, lfnoiseUnit, mfnoiseUnit, strokeUnit, addUnit,
-                      dvoronoiUnit, normalUnit}},
-    {.name = "Blood Cells", .startSeconds = 99.31, .shader = cellsShader, .buildStep = 3,
+    {.name = "Voronoi Canyon",
+     .startSeconds = 82.76,
+     .shader = canyonShader,
+     .buildStep = 0,
+     .libraryUnits = {hsv2rgbUnit, rgb2hsvUnit, randUnit, lfnoiseUnit, mfnoiseUnit, strokeUnit, addUnit, dvoronoiUnit,
+                      normalUnit}},
+    {.name = "Blood Cells",
+     .startSeconds = 99.31,
+     .shader = cellsShader,
+     .buildStep = 3,
      .libraryUnits = {hsv2rgbUnit, rgb2hsvUnit, randUnit, lfnoiseUnit, strokeUnit, zextrudeUnit, smoothminUnit,
                       addUnit, normalUnit}},
 };

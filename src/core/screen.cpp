@@ -11,8 +11,12 @@ GLuint sceneFramebuffer, offscreenImage;
 namespace {
 
 GLuint loadingProgram, postProgram;
-struct LoadingUniforms { GLint progress, time, resolution; } loadingUniforms;
-struct PostUniforms { GLint channel0, fsaa, resolution, time; } postUniforms;
+struct LoadingUniforms {
+    GLint progress, time, resolution;
+} loadingUniforms;
+struct PostUniforms {
+    GLint channel0, fsaa, resolution, time;
+} postUniforms;
 
 } // namespace
 
@@ -33,8 +37,7 @@ bool buildPostProgram(const ShaderSource& source, BuildProblem* problem)
     if(!program) return false;
     postProgram = program;
     postUniforms = {gl.getUniformLocation(postProgram, "iChannel0"), gl.getUniformLocation(postProgram, "iFSAA"),
-                    gl.getUniformLocation(postProgram, "iResolution"),
-                    gl.getUniformLocation(postProgram, "iTime")};
+                    gl.getUniformLocation(postProgram, "iResolution"), gl.getUniformLocation(postProgram, "iTime")};
     return true;
 }
 

@@ -2,11 +2,10 @@
 // scene image, and the loading picture drawn through it into the window.
 #pragma once
 
-
 #include "core/embedded.h"
 #include "core/gl.h"
 
-struct BuildProblem;   // gl_objects.h
+struct BuildProblem; // gl_objects.h
 
 // The scene image: the scenes and the loading picture are drawn into it, the post pass reads it.
 extern GLuint sceneFramebuffer, offscreenImage;

@@ -7,20 +7,20 @@
 constexpr double demoLength = 157.0;
 
 struct PlayerSettings {
-    int32_t width = 1920;                   // demo image, pixels
+    int32_t width = 1920; // demo image, pixels
     int32_t height = 1080;
-    int32_t fsaa = 25;                      // post-pass taps, a perfect square
+    int32_t fsaa = 25; // post-pass taps, a perfect square
     int32_t mute = 0;
-    float soundTargetSide = 512.0f;         // side of the square sound render target, pixels
-    int32_t blockSamples = 262144;          // stereo frames per music block: the side squared
-    int32_t sceneSelected = 0;              // 1 when a single scene plays for the whole song
-    int32_t sceneIndex = 0;                 // the scene list's selection: 0 all scenes, else a Scene alone
+    float soundTargetSide = 512.0f; // side of the square sound render target, pixels
+    int32_t blockSamples = 262144;  // stereo frames per music block: the side squared
+    int32_t sceneSelected = 0;      // 1 when a single scene plays for the whole song
+    int32_t sceneIndex = 0;         // the scene list's selection: 0 all scenes, else a Scene alone
     int32_t paused = 0;
-    double demoEnd = demoLength;            // seconds of audio after which the demo ends
-    int32_t sampleRate = 44100;             // stereo frames per second, of the render and of the device
+    double demoEnd = demoLength; // seconds of audio after which the demo ends
+    int32_t sampleRate = 44100;  // stereo frames per second, of the render and of the device
     int32_t channels = 2;
-    double songLength = demoLength;         // seconds of music to render
-    float loadingProgress = 0.0f;           // 0..1, the loading bar
+    double songLength = demoLength; // seconds of music to render
+    float loadingProgress = 0.0f;   // 0..1, the loading bar
 };
 
 extern PlayerSettings settings;
@@ -36,7 +36,7 @@ enum SettingsControl : int {
 };
 
 // The texts of every backend's windows.
-inline constexpr char programTitle[] = "Vantrel/Korvex";   // the settings window and the message boxes
+inline constexpr char programTitle[] = "Vantrel/Korvex"; // the settings window and the message boxes
 inline constexpr char demoWindowTitle[] = ":: Pelo^Tavo/Korvex :: GO - MAKE A DEMO ::";
 inline constexpr char muteBoxText[] = "Mute";
 inline constexpr char partyButtonText[] = "Party!";

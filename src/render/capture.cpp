@@ -114,8 +114,10 @@ bool isCompleteVideo(const std::string& path, int frames)
     char buffer[256];
     for(ssize_t got; (got = read(pipeEnds[0], buffer, sizeof buffer)) != 0;)
     {
-        if(got > 0) report.append(buffer, size_t(got));
-        else if(errno != EINTR) break;
+        if(got > 0)
+            report.append(buffer, size_t(got));
+        else if(errno != EINTR)
+            break;
     }
     close(pipeEnds[0]);
     if(ffprobe < 0 || !succeeded(ffprobe)) return false;
@@ -163,6 +165,7 @@ int captureVideo(const VideoRequest& request)
     if(pipe2(pipeEnds, O_CLOEXEC) != 0)
         return failCapture(std::string("cannot make a pipe to ffmpeg: ") + std::strerror(errno));
     // "file:" keeps a name with a colon from being taken for a protocol
+    // clang-format off
     const pid_t ffmpeg = spawn({"ffmpeg", "-hide_banner", "-loglevel", "error", "-y",
                                 "-f", "rawvideo", "-pix_fmt", "rgb24", "-s", size, "-r", fps, "-i", "pipe:0",
                                 "-f", "s16le", "-ar", std::to_string(settings.sampleRate), "-ac", "2",
@@ -171,6 +174,7 @@ int captureVideo(const VideoRequest& request)
                                 "-c:a", "aac", "-b:a", "192k", "-movflags", "+faststart", "-f", "mp4",
                                 "file:" + video.temporaryPath()},
                                pipeEnds[0], -1);
+    // clang-format on
     if(ffmpeg < 0)
         return failCapture(std::string("cannot run ffmpeg (") + std::strerror(errno) +
                            "): install it (apt-get install ffmpeg) or put it on PATH");
@@ -191,7 +195,8 @@ int captureVideo(const VideoRequest& request)
     close(pipeEnds[1]);
     if(!succeeded(ffmpeg) || !piped || !isCompleteVideo(video.temporaryPath(), frames))
         return failCapture("ffmpeg did not finish the video (see its messages above; a full disk is a common "
-                           "cause); " + request.out + " was not written");
+                           "cause); " +
+                           request.out + " was not written");
     if(!video.commit()) return failCapture(video.error());
     return 0;
 }

@@ -5,9 +5,9 @@
 #include <string>
 
 struct VideoRequest {
-    double from, to;       // demo seconds; frames at from + i / fps while below `to`
+    double from, to; // demo seconds; frames at from + i / fps while below `to`
     double fps;
-    std::string out;       // the MP4 file; written under a temporary name and renamed when complete
+    std::string out; // the MP4 file; written under a temporary name and renamed when complete
 };
 
 int videoFrameCount(const VideoRequest& request);

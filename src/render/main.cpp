@@ -32,23 +32,30 @@ std::string usage()
     return "usage: vantrel-render loading --progress P [--size WxH] [--fsaa N] --out FILE.png\n"
            "       vantrel-render frame --time T [--scene N] [--size WxH] [--fsaa N] --out FILE.png\n"
            "       vantrel-render music [--side S] [--mute] [--from T0] [--to T1] --out FILE.wav\n"
-           "       vantrel-render video [--from T0] [--to T1] [--fps F] [--size WxH] [--fsaa N] [--scene N] [--mute]\n"
+           "       vantrel-render video [--from T0] [--to T1] [--fps F] [--size WxH] [--fsaa N] [--scene N] "
+           "[--mute]\n"
            "                            --out FILE.mp4\n"
            "       vantrel-render stills [--size WxH] [--fsaa N] --out DIR\n"
            "  --size WxH   picture size in pixels, 1..8192 each (default 1920x1080)\n"
            "  --fsaa N     post-pass taps, a perfect square 1..100 (default 25)\n"
            "  --progress P loading bar, 0..1\n"
-           "  --time T     audio time in seconds, from 0 to before " + end + " (up to " + end +
-           " with --scene 1 to " + std::to_string(sceneCount) + ")\n"
-           "  --scene N    " + sceneNames + "\n"
+           "  --time T     audio time in seconds, from 0 to before " +
+           end + " (up to " + end + " with --scene 1 to " + std::to_string(sceneCount) +
+           ")\n"
+           "  --scene N    " +
+           sceneNames +
+           "\n"
            "  --side S     sound render target side: 128, 256, 512 (default) or 1024\n"
            "  --mute       render the soundtrack as silence\n"
-           "  --from, --to the span of a video in seconds (default 0 to " + end +
+           "  --from, --to the span of a video in seconds (default 0 to " +
+           end +
            "), or of a soundtrack (default all of it)\n"
            "  --fps F      video frames per second, 1 to 240 (default 60)\n"
-           "  --out        a regular file, or a name not yet taken; for stills a directory (made when missing). A device,\n"
+           "  --out        a regular file, or a name not yet taken; for stills a directory (made when missing). A "
+           "device,\n"
            "               a directory or a pipe is refused. A file is written under a temporary name beside it and\n"
-           "               takes its name only when complete: after a failure or an interrupt the old file is untouched.\n"
+           "               takes its name only when complete: after a failure or an interrupt the old file is "
+           "untouched.\n"
            "stills writes loading.png (the bar half full) and one picture per scene at a moment typical of it:\n"
            "graffiti.png at 30 s (the solid letters), blocks.png at 60 s, canyon.png at 90 s, cells.png at 110 s.\n"
            "Exit codes: 0 done; 2 a bad argument or input, found before any work; 1 a failure while working.\n";
@@ -96,12 +103,13 @@ void checkOutputPath(const std::string& path)
 
 struct Options {
     std::string command;
-    std::map<std::string, std::string> values;   // option name -> value ("" for flags)
+    std::map<std::string, std::string> values; // option name -> value ("" for flags)
     bool has(const char* name) const { return values.count(name) != 0; }
 };
 
 Options parseOptions(int argc, char** argv)
 {
+    // clang-format off
     const std::map<std::string, std::map<std::string, bool>> accepted = {
         // command -> option -> takes a value
         {"loading", {{"--progress", true}, {"--size", true}, {"--fsaa", true}, {"--out", true}}},
@@ -111,6 +119,7 @@ Options parseOptions(int argc, char** argv)
                    {"--scene", true}, {"--mute", false}, {"--out", true}}},
         {"stills", {{"--size", true}, {"--fsaa", true}, {"--out", true}}},
     };
+    // clang-format on
     if(argc >= 2 && (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")))
     {
         std::fputs(usage().c_str(), stdout);
@@ -141,8 +150,8 @@ void applySizeAndFsaa(const Options& options)
         const std::string size = options.values.at("--size");
         const size_t x = size.find('x');
         int width, height;
-        if(x == std::string::npos || !parseWhole(size.substr(0, x), width) || !parseWhole(size.substr(x + 1), height) ||
-           width < 1 || width > 8192 || height < 1 || height > 8192)
+        if(x == std::string::npos || !parseWhole(size.substr(0, x), width) ||
+           !parseWhole(size.substr(x + 1), height) || width < 1 || width > 8192 || height < 1 || height > 8192)
             badArguments("--size must be WxH with both from 1 to 8192, not " + size);
         settings.width = width;
         settings.height = height;
@@ -239,12 +248,12 @@ std::string writeWav(const std::string& path, const uint16_t* words, uint32_t fr
     tag("WAVE");
     tag("fmt ");
     put(16, 4);
-    put(1, 2);                  // PCM
-    put(2, 2);                  // channels
+    put(1, 2); // PCM
+    put(2, 2); // channels
     put(sampleRate, 4);
-    put(sampleRate * 4, 4);     // bytes per second
-    put(4, 2);                  // bytes per frame
-    put(16, 2);                 // bits per sample
+    put(sampleRate * 4, 4); // bytes per second
+    put(4, 2);              // bytes per frame
+    put(16, 2);             // bits per sample
     tag("data");
     put(dataBytes, 4);
     OutputFile file(path);
@@ -261,7 +270,7 @@ void reportBlock(int done, int)
 }
 
 struct FrameSpan {
-    int32_t first, end;   // stereo frames first to end - 1 of sampleBuffer
+    int32_t first, end; // stereo frames first to end - 1 of sampleBuffer
 };
 
 // Renders the blocks that hold the span from `from` to `to` seconds and returns the span's frames.
@@ -294,7 +303,8 @@ int renderMusicFile(const Options& options)
     int side = 512;
     if(options.has("--side"))
     {
-        const int selection = parseWhole(options.values.at("--side"), side) ? soundBufferSelection(side) : noSelection;
+        const int selection =
+            parseWhole(options.values.at("--side"), side) ? soundBufferSelection(side) : noSelection;
         if(selection == noSelection) badArguments("--side must be 128, 256, 512 or 1024");
         chooseFromList(soundBufferList, selection);
     }
@@ -317,8 +327,8 @@ int renderVideo(const Options& options)
 {
     VideoRequest request = {0.0, settings.demoEnd, 60.0, options.values.at("--out")};
     parseSpan(options, request.from, request.to, settings.demoEnd);
-    if(options.has("--fps") && (!parseNumber(options.values.at("--fps"), request.fps) || request.fps < 1 ||
-                                request.fps > 240))
+    if(options.has("--fps") &&
+       (!parseNumber(options.values.at("--fps"), request.fps) || request.fps < 1 || request.fps > 240))
         badArguments("--fps must be a number from 1 to 240");
     applyScene(options);
     const int frames = videoFrameCount(request);
@@ -333,7 +343,7 @@ int renderVideo(const Options& options)
     if(!missing.empty())
         exitWith(1, missing + " is not on PATH; install ffmpeg (apt-get install ffmpeg) to capture video");
     startRendering();
-    renderMusicWithProgress(request.from, request.to);   // a video needs only its own span of the soundtrack
+    renderMusicWithProgress(request.from, request.to); // a video needs only its own span of the soundtrack
     return captureVideo(request);
 }
 
@@ -345,8 +355,10 @@ int renderStills(const Options& options)
     if(stat(dir.c_str(), &info) != 0 && mkdir(dir.c_str(), 0777) != 0)
         exitWith(2, "cannot make the directory " + dir + ": " + std::strerror(errno));
     if(stat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) exitWith(2, "--out " + dir + " is not a directory");
-    const struct { const char* name; double time; } stills[] = {
-        {"graffiti.png", 30.0}, {"blocks.png", 60.0}, {"canyon.png", 90.0}, {"cells.png", 110.0}};
+    const struct {
+        const char* name;
+        double time;
+    } stills[] = {{"graffiti.png", 30.0}, {"blocks.png", 60.0}, {"canyon.png", 90.0}, {"cells.png", 110.0}};
     checkOutputPath(dir + "/loading.png");
     for(const auto& still : stills) checkOutputPath(dir + "/" + still.name);
     startRendering();

@@ -8,8 +8,7 @@
 Progress::Progress(std::string job, int total)
     : job(std::move(job)), total(total > 0 ? total : 1), terminal(isatty(2)), start(std::chrono::steady_clock::now()),
       lastPrinted(start)
-{
-}
+{}
 
 void Progress::update(int done)
 {

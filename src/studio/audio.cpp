@@ -16,19 +16,19 @@
 
 namespace {
 
-SDL_AudioDeviceID device;     // 0 when there is none
-PlaybackClock playbackClock;  // device frames of the current stretch
+SDL_AudioDeviceID device;    // 0 when there is none
+PlaybackClock playbackClock; // device frames of the current stretch
 Transport transport;
-const int16_t* song;          // interleaved stereo frames
+const int16_t* song; // interleaved stereo frames
 uint32_t songFrames, deviceRate;
-uint32_t handedFrames;        // device frames of the current stretch handed to the device
+uint32_t handedFrames; // device frames of the current stretch handed to the device
 bool paused;
 
 uint64_t nowNanoseconds()
 {
-    return uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                        std::chrono::steady_clock::now().time_since_epoch())
-                        .count());
+    return uint64_t(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
 }
 
 // The song's sample of `channel` at a song frame; silence past the end.
@@ -61,8 +61,14 @@ void fillPeriod(void*, Uint8* stream, int bytes)
 
 // Everything shared with the audio thread is used under the device lock.
 struct DeviceLock {
-    DeviceLock() { if(device) SDL_LockAudioDevice(device); }
-    ~DeviceLock() { if(device) SDL_UnlockAudioDevice(device); }
+    DeviceLock()
+    {
+        if(device) SDL_LockAudioDevice(device);
+    }
+    ~DeviceLock()
+    {
+        if(device) SDL_UnlockAudioDevice(device);
+    }
 };
 
 double deviceFramesNow()
@@ -92,14 +98,15 @@ void startStudioAudio(const void* frames, uint32_t frameCount, uint32_t sampleRa
     transport.lastFrame = std::min<double>(frameCount - 1, std::ceil(settings.demoEnd * sampleRate) - 1);
 
     const char* problem = nullptr;
-    if(SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) problem = "no audio driver";
+    if(SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        problem = "no audio driver";
     else
     {
         SDL_AudioSpec wanted = {};
         wanted.freq = int(sampleRate);
         wanted.format = AUDIO_S16LSB;
         wanted.channels = Uint8(channels);
-        wanted.samples = 1024;   // frames per period: about 23 ms
+        wanted.samples = 1024; // frames per period: about 23 ms
         wanted.callback = fillPeriod;
         SDL_AudioSpec obtained;
         device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);

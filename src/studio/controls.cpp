@@ -105,8 +105,8 @@ void requestPicture()
 void writeMusic()
 {
     const std::string path = "music.wav";
-    const std::string problem = writeSoundtrackWav(path, playingSoundtrack(), uint32_t(totalFrames),
-                                                   uint32_t(settings.sampleRate));
+    const std::string problem =
+        writeSoundtrackWav(path, playingSoundtrack(), uint32_t(totalFrames), uint32_t(settings.sampleRate));
     told(problem.empty() ? "wrote " + path : problem);
     if(problem.empty()) studio.lastFile = path;
 }

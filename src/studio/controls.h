@@ -26,10 +26,10 @@ void writeMusic();
 struct StudioState {
     bool panelShown = true;
     bool pictureRequested = false;
-    double loopMarks[2] = {-1, -1};   // seconds; -1 not set
+    double loopMarks[2] = {-1, -1}; // seconds; -1 not set
     bool loopOn = false;
     bool reloadRequested = false;
-    std::string lastFile;   // the last file written, for the panel
+    std::string lastFile; // the last file written, for the panel
 };
 extern StudioState studio;
 

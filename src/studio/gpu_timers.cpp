@@ -21,10 +21,10 @@ GetQueryObjectiv getQueryObjectiv;
 GetQueryObjectui64v getQueryObjectui64v;
 DeleteObject deleteProgram, deleteShader;
 
-constexpr int ringFrames = 3, stampsPerFrame = 4;   // frame start, then the end of each of the three passes
+constexpr int ringFrames = 3, stampsPerFrame = 4; // frame start, then the end of each of the three passes
 unsigned int queries[ringFrames][stampsPerFrame];
 bool issued[ringFrames];
-int current;   // the ring's frame being stamped
+int current; // the ring's frame being stamped
 PassTimes latest;
 
 template <typename Function>
@@ -75,7 +75,7 @@ void stampFrameStart()
     if(!queryCounter) return;
     collect();
     current = (current + 1) % ringFrames;
-    if(issued[current]) return;   // its stamps have not come back: this frame is not measured
+    if(issued[current]) return; // its stamps have not come back: this frame is not measured
     queryCounter(queries[current][0], timestamp);
 }
 

@@ -3,8 +3,8 @@
 #pragma once
 
 struct PassTimes {
-    bool available = false;  // the driver has timer queries
-    bool measured = false;   // a frame's times have come back
+    bool available = false; // the driver has timer queries
+    bool measured = false;  // a frame's times have come back
     double sceneMs = 0, postMs = 0, overlayMs = 0;
 };
 

@@ -41,7 +41,7 @@ const char usage[] =
     "Home the start, G type a time, A/B loop marks, L loop, -/= slower/faster, Backspace 1x, 0 all scenes,\n"
     "1-4 one scene alone, Tab hide the panel, P picture (PNG), M soundtrack (WAV), R reload everything.\n";
 
-bool running;   // past the start-up: the frame loop runs
+bool running; // past the start-up: the frame loop runs
 double lastFrameAt, frameSeconds;
 
 [[noreturn]] void badArguments(const std::string& message)
@@ -86,13 +86,14 @@ Options parseOptions(int argc, char** argv)
         if(i + 1 >= argc) badArguments("option " + name + " needs a value");
         const char* value = argv[++i];
         double number = 0;
-        if(name == "--source") options.source = value;
+        if(name == "--source")
+            options.source = value;
         else if(name == "--size")
         {
             int width = 0, height = 0;
             char end = 0;
-            if(std::sscanf(value, "%dx%d%c", &width, &height, &end) != 2 || width < 1 || width > 8192 ||
-               height < 1 || height > 8192)
+            if(std::sscanf(value, "%dx%d%c", &width, &height, &end) != 2 || width < 1 || width > 8192 || height < 1 ||
+               height > 8192)
                 badArguments("--size must be WxH with both from 1 to 8192, not " + std::string(value));
             settings.width = width;
             settings.height = height;
@@ -106,7 +107,8 @@ Options parseOptions(int argc, char** argv)
         }
         else if(!parseNumber(value, number) || number < 0 || number >= demoLength)
             badArguments("--time must be a number of seconds from 0 to below 157, not " + std::string(value));
-        else options.time = number;
+        else
+            options.time = number;
     }
     struct stat info;
     if(stat(options.source.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
@@ -166,8 +168,7 @@ void handleEvents()
     {
         if(panelHadKey && isKey(event)) break;
         SDL_PollEvent(&event);
-        if(event.type == SDL_QUIT ||
-           (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE))
+        if(event.type == SDL_QUIT || (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE))
             quitNow();
         if(!running) continue;
         if(panelTakes(event))
@@ -198,7 +199,8 @@ bool pumpStudio()
             if(problem.empty())
                 std::printf("vantrel-studio: wrote %s (song time %.9f s, scene %d)\n", path.c_str(), audioTime,
                             settings.sceneSelected ? settings.sceneIndex : 0);
-            else std::printf("vantrel-studio: %s\n", problem.c_str());
+            else
+                std::printf("vantrel-studio: %s\n", problem.c_str());
             std::fflush(stdout);
             if(problem.empty()) studio.lastFile = path;
         }

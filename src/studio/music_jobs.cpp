@@ -17,8 +17,8 @@
 namespace {
 
 struct Soundtrack {
-    uint16_t* frames;          // totalFrames stereo frames
-    CompiledSong song;         // what they were rendered from
+    uint16_t* frames;  // totalFrames stereo frames
+    CompiledSong song; // what they were rendered from
     std::string soundSource;
 };
 
@@ -26,8 +26,8 @@ Soundtrack playing, spare;
 std::vector<uint16_t> spareFrames, blockFrames;
 
 struct Job {
-    bool live = false;         // into the buffer being played
-    std::vector<int> blocks;   // still to render, the next first
+    bool live = false;       // into the buffer being played
+    std::vector<int> blocks; // still to render, the next first
     int total = 0;
     std::string what;
     double savedAt = 0.0, startedAt = 0.0;
@@ -52,9 +52,8 @@ size_t blockWords()
 void orderFromNow(std::vector<int>& blocks)
 {
     const int now = int(songFrameNow()) / settings.blockSamples;
-    std::sort(blocks.begin(), blocks.end(), [now](int a, int b) {
-        return (a < now ? a + blockCount : a) < (b < now ? b + blockCount : b);
-    });
+    std::sort(blocks.begin(), blocks.end(),
+              [now](int a, int b) { return (a < now ? a + blockCount : a) < (b < now ? b + blockCount : b); });
 }
 
 std::vector<int> everyBlock()
@@ -128,7 +127,8 @@ void soundtrackChanged(const CompiledSong& song, const std::string& soundSource,
         return;
     }
     std::vector<int> blocks;
-    if(whole || soundSource != playing.soundSource) blocks = everyBlock();
+    if(whole || soundSource != playing.soundSource)
+        blocks = everyBlock();
     else
     {
         const SongChange change = songChange(playing.song, song);
@@ -151,8 +151,7 @@ void renderSoundtrackStep(double budgetSeconds)
 {
     if(job.blocks.empty()) return;
     const double start = monotonicSeconds();
-    do
-    {
+    do {
         const int k = job.blocks.front();
         job.blocks.erase(job.blocks.begin());
         const uint32_t first = uint32_t(size_t(k) * blockWords());

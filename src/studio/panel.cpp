@@ -5,7 +5,7 @@
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
 #include <imgui.h>
-#include <imgui_internal.h>   // ClearActiveID: Enter gives the keyboard back
+#include <imgui_internal.h> // ClearActiveID: Enter gives the keyboard back
 
 #include <algorithm>
 #include <cmath>
@@ -30,8 +30,7 @@ constexpr double secondsPerBeat = 60.0 / 29.0;
 // What the timeline strip marks besides the scenes, in demo seconds: the kaleidoscope windows of post.frag and
 // the fade-in and fade-out centres of the title cards and credits of overlay.frag.
 const double kaleidoscopeWindows[][2] = {{66.27, 82.76}, {120.0, 136.0}};
-const double titleCards[][2] = {{2, 8},   {4, 8},   {6, 8},   {9, 15},  {11, 15},
-                                {30, 37}, {31, 38}, {32, 39}, {33, 40}};
+const double titleCards[][2] = {{2, 8}, {4, 8}, {6, 8}, {9, 15}, {11, 15}, {30, 37}, {31, 38}, {32, 39}, {33, 40}};
 
 const ImU32 kaleidoscopeColour = IM_COL32(90, 200, 160, 255), cardColour = IM_COL32(230, 230, 230, 200),
             loopColour = IM_COL32(250, 220, 60, 255);
@@ -98,7 +97,7 @@ void transportButtons()
     ImGui::SetNextItemWidth(90);
     if(focusTimeField)
     {
-        ImGui::SetWindowFocus();   // a request for the keyboard holds only in the focused window
+        ImGui::SetWindowFocus(); // a request for the keyboard holds only in the focused window
         ImGui::SetKeyboardFocusHere();
         focusTimeField = false;
     }
@@ -108,7 +107,7 @@ void transportButtons()
     if(entered)
     {
         seekToSeconds(std::atof(typedTime));
-        ImGui::ClearActiveID();   // the keys are the studio's again
+        ImGui::ClearActiveID(); // the keys are the studio's again
     }
     ImGui::SameLine();
     if(ImGui::Button("Go to time")) seekToSeconds(std::atof(typedTime));
@@ -140,7 +139,7 @@ void startPanel()
 {
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
-    ImGui::GetIO().IniFilename = nullptr;   // the panel starts where it always starts
+    ImGui::GetIO().IniFilename = nullptr; // the panel starts where it always starts
     ImGui::StyleColorsDark();
     ImGui_ImplSDL2_InitForOpenGL(studioWindow(), studioGlContext());
     ImGui_ImplOpenGL3_Init("#version 130");

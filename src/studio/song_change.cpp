@@ -28,7 +28,7 @@ std::map<std::string, int> layoutDefines(const std::string& layout)
 // One song's words as numbers, read the way the synthesizer reads them.
 struct SongWords {
     const std::vector<unsigned char>* block;
-    std::map<std::string, int> at;   // the layout's defines
+    std::map<std::string, int> at; // the layout's defines
 
     double word(int index) const
     {
@@ -45,7 +45,7 @@ struct SongWords {
 // Both songs side by side: the same layout, so every index means the same entry in both.
 struct SongPair {
     SongWords before, after;
-    double longestDrumRelease = 0.0;   // beats
+    double longestDrumRelease = 0.0; // beats
 
     double earliest(const char* offset, int i) const { return std::min(before.get(offset, i), after.get(offset, i)); }
     double latest(const char* offset, int i) const { return std::max(before.get(offset, i), after.get(offset, i)); }
@@ -89,7 +89,7 @@ struct SongPair {
 };
 
 // The sections of the block that hold notes and modules; a change anywhere else reaches the whole song.
-const char* const noteSections[] = {"NOTE_ON_OFF", "NOTE_OFF_OFF", "NOTE_PITCH_OFF",
+const char* const noteSections[] = {"NOTE_ON_OFF",  "NOTE_OFF_OFF", "NOTE_PITCH_OFF",
                                     "NOTE_PAN_OFF", "NOTE_VEL_OFF", "NOTE_SLIDE_OFF"};
 const char* const moduleSections[] = {"MOD_ON_OFF", "MOD_OFF_OFF", "MOD_PTN_OFF", "MOD_TRANSP_OFF"};
 
@@ -103,7 +103,7 @@ SongChange songChange(const CompiledSong& before, const CompiledSong& after)
     SongPair song = {{&before.block, layoutDefines(before.layout)}, {&after.block, layoutDefines(after.layout)}};
     for(const char* name : {"NTRK", "NMOD", "NPTN", "NNOT", "NDRM", "DRUM_INDEX", "TRK_SEP_OFF", "TRK_SYN_OFF",
                             "TRK_REL_OFF", "MOD_ON_OFF", "PTN_SEP_OFF", "DRUM_REL_OFF"})
-        if(!song.before.at.count(name)) return change;   // a layout this code does not know: everything
+        if(!song.before.at.count(name)) return change; // a layout this code does not know: everything
     for(const char* section : noteSections)
         if(!song.before.at.count(section)) return change;
     for(const char* section : moduleSections)

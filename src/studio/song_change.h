@@ -10,8 +10,8 @@
 #include "song_compiler.h"
 
 struct SongChange {
-    bool whole = false;   // the change can reach every frame: another layout, a track or a drum release changed
-    std::vector<std::pair<double, double>> beats;   // [first, last] song beats that can differ, when not whole
+    bool whole = false; // the change can reach every frame: another layout, a track or a drum release changed
+    std::vector<std::pair<double, double>> beats; // [first, last] song beats that can differ, when not whole
 };
 
 // Compares two compiled songs word by word. Notes and modules that changed (in time, pitch, velocity, pan, slide,

@@ -17,9 +17,12 @@ std::string mapLogLines(const std::string& log, const std::string& sourceFile, c
         std::smatch m;
         int number = 0;
         std::string column, rest;
-        if(std::regex_match(line, m, mesa)) number = std::stoi(m[1]), column = m[2], rest = m[3];
-        else if(std::regex_match(line, m, nvidia)) number = std::stoi(m[1]), rest = m[2];
-        else if(std::regex_match(line, m, others)) number = std::stoi(m[2]), rest = m[1].str() + ": " + m[3].str();
+        if(std::regex_match(line, m, mesa))
+            number = std::stoi(m[1]), column = m[2], rest = m[3];
+        else if(std::regex_match(line, m, nvidia))
+            number = std::stoi(m[1]), rest = m[2];
+        else if(std::regex_match(line, m, others))
+            number = std::stoi(m[2]), rest = m[1].str() + ": " + m[3].str();
         if(number <= 0)
         {
             out += line + '\n';

@@ -36,15 +36,15 @@ struct Signature {
 
 struct SourceFile {
     Kind kind = Kind::scene;
-    int index = 0;            // the scene's row or the unit's place
-    std::string relative;   // from the tree's root, as messages name it
+    int index = 0;        // the scene's row or the unit's place
+    std::string relative; // from the tree's root, as messages name it
     Signature seen;
-    double changedAt = -1;  // monotonic seconds of the change not yet handled, or -1
+    double changedAt = -1; // monotonic seconds of the change not yet handled, or -1
 };
 
 std::string root;
 std::vector<SourceFile> files;
-std::map<std::string, std::string> problems;   // relative path -> what is wrong
+std::map<std::string, std::string> problems; // relative path -> what is wrong
 std::vector<std::string> events;
 
 // What each program was last built from, and the song and font in use.
@@ -52,7 +52,7 @@ std::string loadingText, postText, overlayText, soundText, synthText;
 std::vector<std::string> sceneTexts, unitTexts;
 CompiledSong song;
 std::vector<unsigned char> font;
-double pictureSavedAt = 0;   // the save whose picture has not been shown yet
+double pictureSavedAt = 0; // the save whose picture has not been shown yet
 std::string pictureFile;
 
 double monotonicSeconds()
@@ -103,8 +103,9 @@ bool readShader(const SourceFile& file, std::string& text)
     std::ifstream in(path, std::ios::binary);
     if(!in)
     {
-        problem(file.relative, file.relative + ": cannot be read (" + std::strerror(errno) + "); the last good "
-                                                                                            "version stays");
+        problem(file.relative, file.relative + ": cannot be read (" + std::strerror(errno) +
+                                   "); the last good "
+                                   "version stays");
         return false;
     }
     std::ostringstream s;
@@ -137,7 +138,7 @@ SourceFile& fileOf(Kind kind, int index = 0)
 {
     for(SourceFile& file : files)
         if(file.kind == kind && file.index == index) return file;
-    return files.front();   // every kind is in the table
+    return files.front(); // every kind is in the table
 }
 
 void built(const SourceFile& file, const std::string& what)
@@ -251,8 +252,8 @@ void reloadSound(bool songSaved, bool synthSaved, bool force)
     }
     std::string newSynth = synthText;
     if(synthSaved && readShader(synthFile, newSynth)) solved(synthFile.relative);
-    if(newSynth.empty()) return;   // never read: the embedded synthesizer stays
-    if(newSong.layout.empty()) return;   // the song never compiled: nothing to include yet
+    if(newSynth.empty()) return;       // never read: the embedded synthesizer stays
+    if(newSong.layout.empty()) return; // the song never compiled: nothing to include yet
 
     std::string expanded, missing;
     std::vector<LineOrigin> origins;
@@ -347,7 +348,7 @@ void openSourceTree(const std::string& tree)
     for(SourceFile& file : files)
     {
         file.seen = signatureOf(root + "/" + file.relative);
-        file.changedAt = 0;   // read at the first poll, at once
+        file.changedAt = 0; // read at the first poll, at once
     }
 }
 
@@ -371,9 +372,12 @@ void pollSourceTree()
         }
         if(file.changedAt < 0 || now - file.changedAt < settleSeconds) continue;
         file.changedAt = -1;
-        if(file.kind == Kind::song) songSaved = true;
-        else if(file.kind == Kind::synth) synthSaved = true;
-        else reload(file, false);
+        if(file.kind == Kind::song)
+            songSaved = true;
+        else if(file.kind == Kind::synth)
+            synthSaved = true;
+        else
+            reload(file, false);
     }
     if(songSaved || synthSaved) reloadSound(songSaved, synthSaved, false);
 }

@@ -6,11 +6,11 @@
 #include <cstdint>
 
 struct Transport {
-    double startFrame = 0.0;   // song frame at device frame 0 of the current stretch
-    double speed = 1.0;        // song frames per device frame, 0.25 to 2
+    double startFrame = 0.0; // song frame at device frame 0 of the current stretch
+    double speed = 1.0;      // song frames per device frame, 0.25 to 2
     bool looping = false;
-    double loopStart = 0.0, loopEnd = 0.0;   // song frames; the loop plays loopStart up to loopEnd
-    double lastFrame = 0.0;    // the last song frame that can be shown: playback stands still there
+    double loopStart = 0.0, loopEnd = 0.0; // song frames; the loop plays loopStart up to loopEnd
+    double lastFrame = 0.0;                // the last song frame that can be shown: playback stands still there
 
     // The song frame `deviceFrames` frames into the stretch: the loop wraps it, and it stops at lastFrame.
     double songFrameAt(double deviceFrames) const;

@@ -34,9 +34,9 @@ void createStudioWindow(int width, int height)
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
-    window = SDL_CreateWindow("vantrel studio", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width + panelWidth,
-                              std::max(height, panelHeight),
-                              SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
+    window =
+        SDL_CreateWindow("vantrel studio", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width + panelWidth,
+                         std::max(height, panelHeight), SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
     if(!window) failWithSdlError("No double-buffered RGB OpenGL visual with depth and stencil is available");
     context = SDL_GL_CreateContext(window);
     if(!context) failWithSdlError("No compatibility-profile OpenGL context can be created for the studio window");

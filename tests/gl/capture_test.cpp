@@ -59,7 +59,8 @@ TEST_F(Capture, HasOneVideoAndOneAudioStreamOfTheRightLength)
 {
     const std::string streams = output("ffprobe -v error -count_frames -show_entries "
                                        "stream=codec_type,codec_name,nb_read_frames,width,height,pix_fmt "
-                                       "-show_entries format=duration -of compact " + video);
+                                       "-show_entries format=duration -of compact " +
+                                       video);
     EXPECT_NE(streams.find("codec_name=h264|codec_type=video|width=160|height=90|pix_fmt=yuv420p"), std::string::npos)
         << streams;
     EXPECT_NE(streams.find("codec_type=video"), std::string::npos);
@@ -84,7 +85,9 @@ TEST_F(Capture, FirstAndLastFramesAreThePlayersFrames)
     {
         const std::string decoded = temporaryPath("decoded" + std::to_string(index) + ".png");
         ASSERT_EQ(std::system(("ffmpeg -v error -y -i " + video + " -vf 'select=eq(n\\," + std::to_string(index) +
-                               ")' -frames:v 1 " + decoded).c_str()), 0);
+                               ")' -frames:v 1 " + decoded)
+                                  .c_str()),
+                  0);
         const Picture frame = loadPng(decoded);
         const double time = from + index / 30.0;
         const double same = meanDifference(frame, drawnAt(time));
@@ -120,11 +123,13 @@ TEST(CaptureErrors, MissingFfmpegAndUnwritableDirectoriesFailCleanly)
 {
     const std::string out = temporaryPath("never.mp4");
     const std::string render = VANTREL_RENDER;
-    const int status = std::system(("PATH= " + render + " video --to 1 --size 160x90 --out " + out + " 2>/dev/null").c_str());
+    const int status =
+        std::system(("PATH= " + render + " video --to 1 --size 160x90 --out " + out + " 2>/dev/null").c_str());
     EXPECT_EQ(WEXITSTATUS(status), 1);
     EXPECT_FALSE(std::filesystem::exists(out));
     EXPECT_EQ(runRender("video --to 1 --size 160x90 --out /dev/null/never.mp4 2>/dev/null"), 2);
-    EXPECT_EQ(runRender("video --to 1 --size 161x90 --out " + out + " 2>/dev/null"), 2) << "odd sizes cannot be yuv420p";
+    EXPECT_EQ(runRender("video --to 1 --size 161x90 --out " + out + " 2>/dev/null"), 2)
+        << "odd sizes cannot be yuv420p";
     EXPECT_EQ(runRender("video --from 2 --to 1 --out " + out + " 2>/dev/null"), 2);
     EXPECT_EQ(runRender("video --to 158 --out " + out + " 2>/dev/null"), 2);
     EXPECT_FALSE(std::filesystem::exists(out));

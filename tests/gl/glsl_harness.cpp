@@ -35,8 +35,10 @@ void ensureContext()
 std::string log(GLuint object, bool isProgram)
 {
     char text[8192] = "";
-    if(isProgram) gl.getProgramInfoLog(object, sizeof text, nullptr, text);
-    else gl.getShaderInfoLog(object, sizeof text, nullptr, text);
+    if(isProgram)
+        gl.getProgramInfoLog(object, sizeof text, nullptr, text);
+    else
+        gl.getShaderInfoLog(object, sizeof text, nullptr, text);
     return text;
 }
 
@@ -75,9 +77,12 @@ std::vector<Vec4> evaluate(const std::string& driver, const std::vector<std::str
     for(const Uniform& uniform : uniforms)
     {
         GLint location = gl.getUniformLocation(program, uniform.name.c_str());
-        if(uniform.values.size() == 2) gl.uniform2f(location, uniform.values[0], uniform.values[1]);
-        else if(uniform.integer) gl.uniform1i(location, GLint(uniform.values.at(0)));
-        else gl.uniform1f(location, uniform.values.at(0));
+        if(uniform.values.size() == 2)
+            gl.uniform2f(location, uniform.values[0], uniform.values[1]);
+        else if(uniform.integer)
+            gl.uniform1i(location, GLint(uniform.values.at(0)));
+        else
+            gl.uniform1f(location, uniform.values.at(0));
     }
     // The target first: binding it afterwards would take the place of a data texture on unit 0.
     GLuint framebuffer, target;
@@ -155,8 +160,8 @@ std::string temporaryPath(const std::string& name)
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
     const auto* suite = ::testing::UnitTest::GetInstance()->current_test_suite();
     const std::string owner = test ? test->test_suite_name() : suite ? suite->name() : "shared";
-    std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                ("vantrel-" + std::to_string(getpid()) + "-" + owner);
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("vantrel-" + std::to_string(getpid()) + "-" + owner);
     std::filesystem::create_directories(dir);
     return (dir / name).string();
 }

@@ -27,7 +27,8 @@ void main() {
     vec2 sdf;
     add(x.xy, x.zw, sdf);
     gl_FragColor = vec4(sdf, 0., 0.);
-})", sources({addUnit}), 3);
+})",
+                            sources({addUnit}), 3);
     ASSERT_EQ(r.size(), 3u);
     EXPECT_EQ(r[0][1], 5.f);
     EXPECT_EQ(r[1][1], 7.f);
@@ -58,7 +59,8 @@ void main() {
         smoothmin(.3, 1.2, .6, o.w);
     }
     gl_FragColor = o;
-})", sources({strokeUnit, zextrudeUnit, smoothminUnit}), 2);
+})",
+                            sources({strokeUnit, zextrudeUnit, smoothminUnit}), 2);
     ASSERT_EQ(r.size(), 2u);
     EXPECT_NEAR(r[0][0], 0.1f, 1e-6);
     EXPECT_EQ(r[0][1], 0.f);
@@ -79,7 +81,8 @@ void main() {
     float d;
     dbox(points[int(gl_FragCoord.x)], vec2(1., .5), d);
     gl_FragColor = vec4(d);
-})", sources({dboxUnit}), 3);
+})",
+                            sources({dboxUnit}), 3);
     ASSERT_EQ(r.size(), 3u);
     EXPECT_NEAR(r[0][0], -0.5f, 1e-6);
     EXPECT_NEAR(r[1][0], 1.0f, 1e-6);
@@ -100,14 +103,12 @@ void main() {
     lfnoise(p, n);
     rand(floor(p), h);
     gl_FragColor = vec4(n, 2.*h-1., 0., 0.);
-})", sources({randUnit, lfnoiseUnit}), 200);
+})",
+                            sources({randUnit, lfnoiseUnit}), 200);
     ASSERT_EQ(r.size(), 200u);
     for(size_t i = 0; i < r.size(); ++i)
     {
-        if(i % 2 == 0)
-        {
-            EXPECT_NEAR(r[i][0], r[i][1], 1e-5) << "lattice point " << i / 2;
-        }
+        if(i % 2 == 0) { EXPECT_NEAR(r[i][0], r[i][1], 1e-5) << "lattice point " << i / 2; }
         EXPECT_GE(r[i][0], -1.f);
         EXPECT_LE(r[i][0], 1.f);
     }
@@ -125,7 +126,8 @@ void main() {
     mfnoise(x, 2., 12., .25, n);
     lfnoise(2.*x, a); lfnoise(4.*x, b); lfnoise(8.*x, c);
     gl_FragColor = vec4(n, (a+.25*b+.0625*c)/(1.+.25+.0625), 0., 0.);
-})", sources({randUnit, lfnoiseUnit, mfnoiseUnit}), 64);
+})",
+                            sources({randUnit, lfnoiseUnit, mfnoiseUnit}), 64);
     ASSERT_EQ(r.size(), 64u);
     for(const Vec4& v : r) EXPECT_NEAR(v[0], v[1], 1e-5);
 }
@@ -148,7 +150,8 @@ void main() {
         if(length(z-(cell+h)) == 0.) candidate = 1.;
     }
     gl_FragColor = vec4(d, length(x-z), candidate, 0.);
-})", sources({randUnit, dvoronoiUnit}), 500);
+})",
+                            sources({randUnit, dvoronoiUnit}), 500);
     ASSERT_EQ(r.size(), 500u);
     for(const Vec4& v : r)
     {
@@ -175,7 +178,8 @@ void main() {
     float ds;
     dspline2(x, p0, p1, p2, ds);
     gl_FragColor = vec4(ds);
-})", sources({dspline2Unit}), 13);
+})",
+                            sources({dspline2Unit}), 13);
     ASSERT_EQ(r.size(), 13u);
     for(int i = 0; i < 10; ++i) EXPECT_NEAR(r[i][0], 0.f, 1e-4) << "curve point " << i;
     EXPECT_NEAR(r[10][0], std::sqrt(2.f), 1e-4);
@@ -195,7 +199,8 @@ void main() {
     rgb2hsv(rgb, hsv);
     hsv2rgb(hsv, back);
     gl_FragColor = vec4(back-rgb, hsv.x);
-})", sources({rgb2hsvUnit, hsv2rgbUnit}), 216);
+})",
+                            sources({rgb2hsvUnit, hsv2rgbUnit}), 216);
     ASSERT_EQ(r.size(), 216u);
     for(size_t i = 0; i < r.size(); ++i)
     {
@@ -210,7 +215,8 @@ void main() {
     vec3 hsv;
     rgb2hsv(vec3(gl_FragCoord.x == .5 ? 0. : .4), hsv);
     gl_FragColor = vec4(hsv, 0.);
-})", sources({rgb2hsvUnit}), 2);
+})",
+                                sources({rgb2hsvUnit}), 2);
     ASSERT_EQ(greys.size(), 2u);
     EXPECT_EQ(greys[0], (Vec4{0, 0, 0, 0}));
     EXPECT_NEAR(greys[1][0], 0.f, 1e-7);
@@ -227,7 +233,8 @@ void main() {
     mat3 m;
     if(gl_FragCoord.x < 1.) { rot3(vec3(0., 0., acos(-1.)/2.), m); gl_FragColor = vec4(m*vec3(1., 0., 0.), 0.); }
     else { rot3(vec3(acos(-1.)/2., 0., 0.), m); gl_FragColor = vec4(m*vec3(0., 1., 0.), 0.); }
-})", sources({rot3Unit}), 2);
+})",
+                            sources({rot3Unit}), 2);
     ASSERT_EQ(r.size(), 2u);
     // Rz rows (cos g, sin g, 0), (-sin g, cos g, 0): x maps to (0, -1, 0)
     EXPECT_NEAR(r[0][0], 0.f, 1e-6);

@@ -47,7 +47,8 @@ struct Font {
                 int at = word(3 + 2 * i);
                 for(int n = word(at++); n > 0; --n, at += 4)
                     s.push_back({words[at], words[at + 1], words[at + 2], words[at + 3]});
-                for(int n = word(at++); n > 0; --n, at += 3) s.push_back({words[at], words[at + 1], words[at], words[at + 1]});
+                for(int n = word(at++); n > 0; --n, at += 3)
+                    s.push_back({words[at], words[at + 1], words[at], words[at + 1]});
             }
         return s;
     }
@@ -93,11 +94,11 @@ std::vector<Vec4> runOverlay(const std::string& unit, const std::string& driverM
     uniforms.push_back({"iFont", {1}, true});
     uniforms.push_back({"iChannel0", {2}, true}); // the harness draws with its own target bound on unit 0
     uniforms.push_back({"iFontWidth", {22}});
-    return evaluate(withDriverMain(unit, driverMain), {}, cases, {{1, 22, 22, block}, {2, 2, 2, picture}},
-                    uniforms);
+    return evaluate(withDriverMain(unit, driverMain), {}, cases, {{1, 22, 22, block}, {2, 2, 2, picture}}, uniforms);
 }
 
-std::vector<Vec4> runOverlay(const std::string& driverMain, int cases, const unsigned char* block = embedded::fontData)
+std::vector<Vec4> runOverlay(const std::string& driverMain, int cases,
+                             const unsigned char* block = embedded::fontData)
 {
     return runOverlay(embedded::overlayShader.text, driverMain, cases, block);
 }
@@ -177,15 +178,15 @@ TEST(OverlayText, DrawsGlyphsFromTheirRecordsWithinTheirBoxes)
         char code;
         double s, x, y, expected;
     } cases[] = {
-        {'.', 0.05, 0, -1, 0},       // the dot is a point one unit below the centre line
+        {'.', 0.05, 0, -1, 0}, // the dot is a point one unit below the centre line
         {'.', 0.05, 0.3, -1, 0.3},
         {'.', 0.02, 0, 0.5, 1.5},
-        {'i', 0.05, 0, 0, 0},        // on the stroke's middle
-        {'i', 0.05, -0.15, 1, 0.25}, // beyond its upper end
+        {'i', 0.05, 0, 0, 0},                                   // on the stroke's middle
+        {'i', 0.05, -0.15, 1, 0.25},                            // beyond its upper end
         {'i', 0.02, 0.5, 0, 0.75 / std::hypot(0.3000488, 1.5)}, // across the slanted stroke
-        {' ', 0.05, 0, 0, -2},       // a space gives its box distance
+        {' ', 0.05, 0, 0, -2},                                  // a space gives its box distance
         {' ', 0.05, 0.5, 1.5, -0.5},
-        {'i', 0.05, 3, 0, 1.5},      // outside the box of twice the extent: box distance + s/2
+        {'i', 0.05, 3, 0, 1.5}, // outside the box of twice the extent: box distance + s/2
         {' ', 0.02, 2.5, 2.5, std::sqrt(0.5) + 0.5},
         {'x', 0.05, 0, 0, 1 / 0.05}, // no glyph: 1
         {'A', 0.05, 0.5, 0.5, 1 / 0.05},
@@ -224,7 +225,8 @@ TEST(OverlayText, LaysOutStringsCellByCell)
     for(auto [qx, qy] : {std::pair{0.0, 0.0}, {0.9, 0.3}, {-0.5, -0.95}})
         cases.push_back({1, (10 + qx) * s, qy * s, s, -1, 0, (std::max(std::fabs(qx), std::fabs(qy)) - 1.4) * s});
     // Outside the box of "vantrel" (x from -3 to 11 sizes, y within one): the box distance + size/2.
-    for(auto [x, y, box] : {std::tuple{-3.5, 0.0, 0.5}, {0.0, 1.2, 0.2}, {12.0, 2.0, std::sqrt(2.0)}, {4.0, -3.0, 2.0}})
+    for(auto [x, y, box] :
+        {std::tuple{-3.5, 0.0, 0.5}, {0.0, 1.2, 0.2}, {12.0, 2.0, std::sqrt(2.0)}, {4.0, -3.0, 2.0}})
         cases.push_back({6, x * s, y * s, s, -1, 0, (box + 0.5) * s});
     // Every character of every string is the glyph of its code, centred in its cell.
     for(int k = 0; k < 12; ++k)
@@ -260,8 +262,8 @@ void main()
     {
         const Case& c = cases[i];
         const double expected = c.code >= 0 ? r[i][1] : c.expected;
-        EXPECT_NEAR(r[i][0], expected, 1e-6) << "string " << c.k << " at (" << c.x / s << ", " << c.y / s
-                                             << ") sizes, code " << c.code;
+        EXPECT_NEAR(r[i][0], expected, 1e-6)
+            << "string " << c.k << " at (" << c.x / s << ", " << c.y / s << ") sizes, code " << c.code;
     }
     EXPECT_EQ(font().text(11)[5], 'x');
 }
@@ -287,7 +289,8 @@ TEST(OverlayText, WritesNumbersInScientificNotation)
     const struct {
         double num;
         const char* text;
-    } numbers[] = {{12, "1.20000e01"}, {0.5, "5.00000e-01"}, {0, "0.00000e-15"}, {-12, "-1.20000e01"}, {7, "7.00000e00"}};
+    } numbers[] = {
+        {12, "1.20000e01"}, {0.5, "5.00000e-01"}, {0, "0.00000e-15"}, {-12, "-1.20000e01"}, {7, "7.00000e00"}};
     const double size = 0.018; // as in the time display
     std::vector<std::string> points, glyphs;
     int cases = 0;
@@ -323,7 +326,8 @@ void main()
     for(int i = 0; i < cases; ++i)
     {
         const int m = i / int(r.size() / std::size(numbers));
-        EXPECT_NEAR(r[i][0], r[i][1], 1e-6) << numbers[m].num << " should read " << numbers[m].text << " (case " << i << ")";
+        EXPECT_NEAR(r[i][0], r[i][1], 1e-6)
+            << numbers[m].num << " should read " << numbers[m].text << " (case " << i << ")";
     }
 }
 
@@ -339,8 +343,10 @@ std::string unitWithTimePerCase()
     std::string unit = embedded::overlayShader.text;
     const std::string uniform = "uniform float iTime;";
     const size_t at = unit.find(uniform);
-    if(at == std::string::npos) ADD_FAILURE() << "the overlay has no iTime uniform";
-    else unit.replace(at, uniform.size(), "float iTime;");
+    if(at == std::string::npos)
+        ADD_FAILURE() << "the overlay has no iTime uniform";
+    else
+        unit.replace(at, uniform.size(), "float iTime;");
     return unit;
 }
 
@@ -370,9 +376,9 @@ struct Entry {
     double x, y, size, halfWidth;
 };
 // The title cards and credits in drawing order.
-const Entry entries[9] = {{1, -0.6, 0, 0.05, 0.01},    {2, -0.6, -0.1, 0.03, 0.005}, {3, -0.6, -0.15, 0.02, 0.005},
-                          {5, -0.6, 0, 0.03, 0.005},   {6, -0.6, 0.15, 0.07, 0.015}, {7, -0.6, 0.35, 0.03, 0.005},
-                          {8, -0.3, 0.35, 0.03, 0.005}, {9, 0, 0.35, 0.03, 0.005},   {10, 0.3, 0.35, 0.03, 0.005}};
+const Entry entries[9] = {{1, -0.6, 0, 0.05, 0.01},     {2, -0.6, -0.1, 0.03, 0.005}, {3, -0.6, -0.15, 0.02, 0.005},
+                          {5, -0.6, 0, 0.03, 0.005},    {6, -0.6, 0.15, 0.07, 0.015}, {7, -0.6, 0.35, 0.03, 0.005},
+                          {8, -0.3, 0.35, 0.03, 0.005}, {9, 0, 0.35, 0.03, 0.005},    {10, 0.3, 0.35, 0.03, 0.005}};
 
 double segmentDistance(double px, double py, const std::array<double, 4>& s)
 {
@@ -435,13 +441,13 @@ TEST(OverlayPicture, FadesTheDisplayTheCardsAndTheCreditsInAndOutAtTheirTimes)
         char display;
         const char* entries;
     } timeline[] = {
-        {0.0, '.', "........."},   {1.5, '.', "........."},   {2.0, '.', "h........"},   {2.5, '.', "#........"},
-        {4.0, '.', "#h......."},   {5.0, 'h', "##......."},   {5.5, '#', "##......."},   {6.5, '#', "###......"},
-        {7.5, '#', "###......"},   {8.0, '#', "hhh......"},   {8.5, '#', "........."},   {9.5, '#', "...#....."},
-        {11.0, '#', "...#h...."},  {11.5, '#', "...##...."},  {14.5, '#', "...##...."},  {15.0, '#', "...hh...."},
-        {15.5, '#', "........."},  {29.5, '#', "........."},  {30.5, '#', ".....#..."},  {31.0, '#', ".....#h.."},
-        {33.5, '#', ".....####"},  {36.5, '#', ".....####"},  {37.5, '#', "......###"},  {38.5, '#', ".......##"},
-        {39.5, '#', "........#"},  {40.5, '#', "........."},  {49.7, '#', "........."},  {100.0, '#', "........."},
+        {0.0, '.', "........."},   {1.5, '.', "........."},  {2.0, '.', "h........"},  {2.5, '.', "#........"},
+        {4.0, '.', "#h......."},   {5.0, 'h', "##......."},  {5.5, '#', "##......."},  {6.5, '#', "###......"},
+        {7.5, '#', "###......"},   {8.0, '#', "hhh......"},  {8.5, '#', "........."},  {9.5, '#', "...#....."},
+        {11.0, '#', "...#h...."},  {11.5, '#', "...##...."}, {14.5, '#', "...##...."}, {15.0, '#', "...hh...."},
+        {15.5, '#', "........."},  {29.5, '#', "........."}, {30.5, '#', ".....#..."}, {31.0, '#', ".....#h.."},
+        {33.5, '#', ".....####"},  {36.5, '#', ".....####"}, {37.5, '#', "......###"}, {38.5, '#', ".......##"},
+        {39.5, '#', "........#"},  {40.5, '#', "........."}, {49.7, '#', "........."}, {100.0, '#', "........."},
         {156.9, '#', "........."},
     };
     std::vector<Probe> strokes[9];
@@ -450,8 +456,7 @@ TEST(OverlayPicture, FadesTheDisplayTheCardsAndTheCreditsInAndOutAtTheirTimes)
     // Entries 1 and 2 tint the picture towards white by 0.6, each later one the entry before it.
     double tint[9][3];
     for(int n = 0; n < 9; ++n)
-        for(int ch = 0; ch < 3; ++ch)
-            tint[n][ch] = 1 - std::pow(0.4, n < 2 ? 1 : n) * (1 - background[ch]);
+        for(int ch = 0; ch < 3; ++ch) tint[n][ch] = 1 - std::pow(0.4, n < 2 ? 1 : n) * (1 - background[ch]);
 
     struct Expectation {
         double strength;
@@ -500,8 +505,9 @@ TEST(OverlayPicture, ShowsThePictureAloneBeforeTheFirstCard)
 {
     // Every 20th pixel of the image at 0, 1 and 1.5 s.
     const int columns = 96, rows = 54, cases = 3 * columns * rows;
-    const auto r = runOverlay(unitWithTimePerCase(), "const int columns = " + std::to_string(columns) +
-                                  ", rows = " + std::to_string(rows) + ";\n" + R"(
+    const auto r =
+        runOverlay(unitWithTimePerCase(),
+                   "const int columns = " + std::to_string(columns) + ", rows = " + std::to_string(rows) + ";\n" + R"(
 void main()
 {
     int i = int(gl_FragCoord.x), pixel = i % (columns*rows);
@@ -510,7 +516,7 @@ void main()
     mainImage(colour, 20.*vec2(pixel % columns, pixel/columns) + 10.5);
     gl_FragColor = colour;
 })",
-                              cases, embedded::fontData, {{"iResolution", {float(W), float(H)}}});
+                   cases, embedded::fontData, {{"iResolution", {float(W), float(H)}}});
     ASSERT_EQ(int(r.size()), cases);
     int differing = 0;
     for(int i = 0; i < cases; ++i)
@@ -535,12 +541,14 @@ TEST(OverlayInRenderer, LaysTheTimeDisplayOverTheScene)
     for(int bar = 0; bar < 2; ++bar)
     {
         const Probe p = displayProbe(bar == 0, t);
-        const int x = int(std::lround((p.x + 480.0 / 540) * 540 - 0.5)), y = int(std::lround((p.y + 0.5) * 540 - 0.5));
+        const int x = int(std::lround((p.x + 480.0 / 540) * 540 - 0.5)),
+                  y = int(std::lround((p.y + 0.5) * 540 - 0.5));
         const double* colour = bar ? purple : orange;
         for(int ch = 0; ch < 3; ++ch) // 80 % of the bar's colour over whatever the scene shows
         {
             EXPECT_GE(frame.at(x, y, ch), 255 * 0.8 * colour[ch] - 2) << (bar ? "purple" : "orange") << " " << ch;
-            EXPECT_LE(frame.at(x, y, ch), 255 * (0.8 * colour[ch] + 0.2) + 2) << (bar ? "purple" : "orange") << " " << ch;
+            EXPECT_LE(frame.at(x, y, ch), 255 * (0.8 * colour[ch] + 0.2) + 2)
+                << (bar ? "purple" : "orange") << " " << ch;
         }
     }
 }

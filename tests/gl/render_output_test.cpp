@@ -24,8 +24,8 @@ namespace {
 const std::string render = VANTREL_RENDER;
 
 struct Outcome {
-    int code;               // the exit code, or 128 + the signal that ended the command
-    std::string messages;   // what it wrote to stdout and stderr
+    int code;             // the exit code, or 128 + the signal that ended the command
+    std::string messages; // what it wrote to stdout and stderr
 };
 
 // Runs `command` with bash and collects what it writes.
@@ -78,7 +78,9 @@ std::string freshDirectory(const std::string& name)
 std::string packets(const std::string& video)
 {
     return shell("ffprobe -v error -count_packets -show_entries stream=codec_type,nb_read_packets -of csv=p=0 "
-                 "'file:" + video + "'").messages;
+                 "'file:" +
+                 video + "'")
+        .messages;
 }
 
 // Runs `command` in bash with every file it makes cut off at `kilobytes`: writes past it fail as on a full disk.
@@ -89,7 +91,11 @@ std::string withFileLimit(int kilobytes, const std::string& command)
 
 TEST(RenderOutput, AFullDiskFailsAndLeavesTheOldFile)
 {
-    const struct { const char* name; const char* arguments; int kilobytes; } cases[] = {
+    const struct {
+        const char* name;
+        const char* arguments;
+        int kilobytes;
+    } cases[] = {
         {"frame.png", "frame --time 30 --size 64x36 --fsaa 1", 1},
         {"song.wav", "music --side 128 --from 0 --to 1", 32},
     };
@@ -138,10 +144,10 @@ TEST(RenderOutput, AVideoFfmpegCannotFinishIsNotWritten)
 TEST(RenderOutput, OutputsThatAreNotRegularFilesAreRefusedUntouched)
 {
     const std::string dir = freshDirectory("not-files");
-    fs::permissions(dir, fs::perms::all);   // so that another user may write beside the file that is not theirs
+    fs::permissions(dir, fs::perms::all); // so that another user may write beside the file that is not theirs
     fs::create_directories(dir + "/folder/inside");
     ASSERT_EQ(mkfifo((dir + "/pipe").c_str(), 0666), 0);
-    const bool device = mknod((dir + "/full").c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0;   // as /dev/full
+    const bool device = mknod((dir + "/full").c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0; // as /dev/full
     writeFile(dir + "/theirs", "not yours to replace");
     fs::permissions(dir + "/theirs", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     // root may write any file: the unwritable file is tried as another user
@@ -226,7 +232,10 @@ int waitOrKill(pid_t child, const std::string& dir, int seconds)
 TEST(RenderOutput, AnInterruptedCaptureLeavesNothingBehind)
 {
     // a hangup ignored from the start (nohup) leaves the capture running to its end
-    const struct { int signalNumber; bool ignored; } cases[] = {{SIGINT, false}, {SIGTERM, false}, {SIGHUP, true}};
+    const struct {
+        int signalNumber;
+        bool ignored;
+    } cases[] = {{SIGINT, false}, {SIGTERM, false}, {SIGHUP, true}};
     for(const auto& c : cases)
     {
         const std::string dir = freshDirectory("interrupted"), out = dir + "/capture.mp4";
@@ -293,7 +302,9 @@ TEST(RenderOutput, APictureTooLargeForMemoryEndsWithAMessage)
 TEST(RenderArguments, BadValuesAreRefusedBeforeAnyWork)
 {
     const std::string out = freshDirectory("refused") + "/never";
-    const struct { std::string arguments, message; } cases[] = {
+    const struct {
+        std::string arguments, message;
+    } cases[] = {
         {"frame --time --out " + out + ".png", "option --time needs a value"},
         {"frame --time 157 --out " + out + ".png", "from 0 to before 157 seconds"},
         {"frame --time 1 --out " + out + std::string(300, 'n') + ".png", "File name too long"},

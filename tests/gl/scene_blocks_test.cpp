@@ -12,8 +12,8 @@ namespace {
 using namespace embedded;
 
 struct PictureStatistics {
-    double meanLevel;      // mean of all channels, 0 to 255
-    double blackFraction;  // share of pixels with every channel at most 1
+    double meanLevel;     // mean of all channels, 0 to 255
+    double blackFraction; // share of pixels with every channel at most 1
 };
 
 // Renders the scene alone at a scene time; the rows of the time display at the top edge are left out.
@@ -51,10 +51,14 @@ TEST(BlocksScene, PulsePeaksAtWholeMultiplesOfAQuarterBeatFromTheSceneStartWitho
     {
         SCOPED_TRACE(std::string("at ") + test.time + " s");
         const PictureStatistics stats = renderBlocks(test.time);
-        if(test.peak) EXPECT_GT(stats.blackFraction, 0.2);
-        else EXPECT_LT(stats.blackFraction, 0.05);
-        if(std::string(test.time) == "0") startLevel = stats.meanLevel;
-        else if(test.peak) laterPeakLevels += stats.meanLevel, ++laterPeaks;
+        if(test.peak)
+            EXPECT_GT(stats.blackFraction, 0.2);
+        else
+            EXPECT_LT(stats.blackFraction, 0.05);
+        if(std::string(test.time) == "0")
+            startLevel = stats.meanLevel;
+        else if(test.peak)
+            laterPeakLevels += stats.meanLevel, ++laterPeaks;
     }
     EXPECT_GT(startLevel, 0.7 * laterPeakLevels / laterPeaks) << "the first frame is as bright as later peaks";
 }
@@ -136,8 +140,10 @@ TEST(BlocksScene, TileMarksAreDrawnAnewOnlyAtWholeSeconds)
         // about three tiles in ten are marked
         EXPECT_NEAR(markedFirst, 0.3 * tiles, 0.08 * tiles);
         EXPECT_NEAR(markedSecond, 0.3 * tiles, 0.08 * tiles);
-        if(test.sameMarks) EXPECT_EQ(agreeing, tiles);
-        else EXPECT_LT(agreeing, 0.75 * tiles) << "independent draws agree on about 0.3^2 + 0.7^2 of the tiles";
+        if(test.sameMarks)
+            EXPECT_EQ(agreeing, tiles);
+        else
+            EXPECT_LT(agreeing, 0.75 * tiles) << "independent draws agree on about 0.3^2 + 0.7^2 of the tiles";
     }
 }
 
@@ -148,7 +154,7 @@ TEST(BlocksScene, BlocksDoubleTheirHeightOnThePulseAndStayBelowTheRayStart)
     const auto calm = sampleTiles(time, 0, probe), peak = sampleTiles(time, 1, probe);
     ASSERT_EQ(calm.size(), size_t(tiles));
     ASSERT_EQ(peak.size(), size_t(tiles));
-    const float grown = 0.001f;   // the block's outward growth, units
+    const float grown = 0.001f; // the block's outward growth, units
     float highestCalm = 0, highestPeak = 0;
     int blocks = 0;
     for(int i = 0; i < tiles; ++i)

@@ -15,7 +15,10 @@ const std::vector<const ShaderSource*> canyonUnits = linkedUnits(canyonScene);
 
 constexpr float beat = 60.f / 29.f; // pulse period, seconds
 
-ScenePicture canyonAt(float time) { return renderScene(canyonShader, canyonUnits, time, 160, 90); }
+ScenePicture canyonAt(float time)
+{
+    return renderScene(canyonShader, canyonUnits, time, 160, 90);
+}
 
 float saturation(const Vec4& p)
 {
@@ -25,7 +28,7 @@ float saturation(const Vec4& p)
 
 struct Statistics {
     double meanLevel = 0, meanSaturation = 0;
-    int bluerThanGreen = 0;   // pixels whose blue exceeds their green by more than rounding: purple beads
+    int bluerThanGreen = 0; // pixels whose blue exceeds their green by more than rounding: purple beads
 };
 
 Statistics statistics(const ScenePicture& picture)
@@ -107,8 +110,10 @@ void main()
         for(int i = 0; i < 5 * alongValley; ++i)
         {
             const float x = sides[i / alongValley];
-            if(std::abs(x) > 1.f) EXPECT_LT(r[i][0], 0.f) << "wall at x " << x << ", case " << i << ", " << time << " s";
-            else EXPECT_GT(r[i][0], 0.f) << "valley floor at x " << x << ", case " << i << ", " << time << " s";
+            if(std::abs(x) > 1.f)
+                EXPECT_LT(r[i][0], 0.f) << "wall at x " << x << ", case " << i << ", " << time << " s";
+            else
+                EXPECT_GT(r[i][0], 0.f) << "valley floor at x " << x << ", case " << i << ", " << time << " s";
         }
     }
 }

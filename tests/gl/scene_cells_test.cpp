@@ -14,9 +14,9 @@ using namespace embedded;
 
 const std::vector<const ShaderSource*> cellsUnits = linkedUnits(cellsScene);
 
-constexpr float beat = 60.f / 29.f;       // pulse period, seconds
-constexpr float peak = 30.f / 29.f;       // pulse peak within the period
-constexpr float calm = 0.3f;              // a moment of the period without pulse
+constexpr float beat = 60.f / 29.f; // pulse period, seconds
+constexpr float peak = 30.f / 29.f; // pulse peak within the period
+constexpr float calm = 0.3f;        // a moment of the period without pulse
 
 // What a pixel shows: the floor is grey (equal channels) whatever the pulse does to it, the rings are orange
 // to purple, reddened further by the final colour steps. Black pixels (rays that ran out of steps) and
@@ -72,7 +72,7 @@ TEST(CellsScene, RingsCoverTheFloorAtPulsePeaksUntilThePulsesStop)
         float time;
         bool covered;
     } cases[] = {
-        {2 * beat + calm, false}, {2 * beat + peak, true},   // 4.44 s, 5.17 s
+        {2 * beat + calm, false},  {2 * beat + peak, true},  // 4.44 s, 5.17 s
         {20 * beat + calm, false}, {20 * beat + peak, true}, // 41.68 s, 42.41 s
         {24 * beat + peak, true},                            // 50.69 s: the last full pulse
         {25 * beat + peak, false}, {25 * beat + calm, false} // 52.76 s, 52.02 s
@@ -80,8 +80,10 @@ TEST(CellsScene, RingsCoverTheFloorAtPulsePeaksUntilThePulsesStop)
     for(const Case& c : cases)
     {
         const double share = floorShare(cellsAt(c.time, 160, 90));
-        if(c.covered) EXPECT_LT(share, 0.05) << "floor seen at " << c.time << " s";
-        else EXPECT_GT(share, 0.5) << "floor seen at " << c.time << " s";
+        if(c.covered)
+            EXPECT_LT(share, 0.05) << "floor seen at " << c.time << " s";
+        else
+            EXPECT_GT(share, 0.5) << "floor seen at " << c.time << " s";
     }
 }
 

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int width = 320, height = 180;   // pixels
+constexpr int width = 320, height = 180; // pixels
 
 Picture renderGraffiti(const char* time)
 {
@@ -34,8 +34,7 @@ void forRows(const Picture& picture, double lo, double hi, const std::function<v
     {
         const double uvy = (y + 0.5) / picture.height - 0.5;
         if(uvy < lo || uvy > hi) continue;
-        for(int x = 0; x < picture.width; ++x)
-            visit({picture.at(x, y, 0), picture.at(x, y, 1), picture.at(x, y, 2)});
+        for(int x = 0; x < picture.width; ++x) visit({picture.at(x, y, 0), picture.at(x, y, 1), picture.at(x, y, 2)});
     }
 }
 
@@ -78,12 +77,10 @@ TEST(GraffitiScene, FloorThenPaintedThenSolidLetters)
         const char* time;
         Stage stage;
     } cases[] = {
-        {"12", bareFloor},    // under the title cards, whose tint of grey stays grey
-        {"17.5", bareFloor},  // the painted letters are blending in but do not show yet
-        {"19.5", painted},
-        {"21.5", painted},    // the solid letters are blending in but do not show yet
-        {"23.5", solid},
-        {"40", solid},
+        {"12", bareFloor},                      // under the title cards, whose tint of grey stays grey
+        {"17.5", bareFloor},                    // the painted letters are blending in but do not show yet
+        {"19.5", painted},   {"21.5", painted}, // the solid letters are blending in but do not show yet
+        {"23.5", solid},     {"40", solid},
     };
     for(const auto& test : cases)
     {
@@ -117,9 +114,7 @@ TEST(GraffitiScene, FloorThenPaintedThenSolidLetters)
             EXPECT_GT(red, bandPixels / 2) << "painted band across the centre";
             EXPECT_LT(green, 10) << "no lit orange letters yet";
             break;
-        case solid:
-            EXPECT_GT(green, 40) << "lit orange letters across the centre";
-            break;
+        case solid: EXPECT_GT(green, 40) << "lit orange letters across the centre"; break;
         }
     }
 }
@@ -142,11 +137,14 @@ TEST(GraffitiScene, LettersArePureOrangeBetweenPulsesAndShiftColourOnThem)
         forRows(picture, -bandRows, bandRows, [&](Rgb p) {
             if(p.r < 80 || p.r > 250) return;
             ++candidates;
-            orange += std::fabs(double(p.g) / p.r - greenRatio) < 0.015 && std::fabs(double(p.b) / p.r - blueRatio) < 0.015;
+            orange +=
+                std::fabs(double(p.g) / p.r - greenRatio) < 0.015 && std::fabs(double(p.b) / p.r - blueRatio) < 0.015;
         });
         ASSERT_GT(candidates, 500);
-        if(test.pulse) EXPECT_LT(orange, 0.4 * candidates);
-        else EXPECT_GT(orange, 0.5 * candidates);
+        if(test.pulse)
+            EXPECT_LT(orange, 0.4 * candidates);
+        else
+            EXPECT_GT(orange, 0.5 * candidates);
     }
 }
 

@@ -29,9 +29,9 @@ struct ScenePicture {
 
 // The columns x0 .. x0+width-1 and rows y0 .. y0+height-1 of the picture that `scene` draws at `time` seconds
 // into an image of pictureWidth x pictureHeight pixels (width and height -1: the whole picture).
-inline ScenePicture renderScene(const ShaderSource& scene, const std::vector<const ShaderSource*>& units,
-                                float time, int pictureWidth, int pictureHeight, int x0 = 0, int y0 = 0,
-                                int width = -1, int height = -1)
+inline ScenePicture renderScene(const ShaderSource& scene, const std::vector<const ShaderSource*>& units, float time,
+                                int pictureWidth, int pictureHeight, int x0 = 0, int y0 = 0, int width = -1,
+                                int height = -1)
 {
     ScenePicture picture;
     picture.width = width < 0 ? pictureWidth : width;
@@ -52,12 +52,11 @@ void main()
     for(int row = 0; row < picture.height; row += rowsPerDraw)
     {
         const int rows = std::min(rowsPerDraw, picture.height - row);
-        const std::vector<Vec4> part = evaluate(
-            driver, texts, rows * picture.width, {},
-            {{"iTime", {time}},
-             {"iResolution", {float(pictureWidth), float(pictureHeight)}},
-             {"iOrigin", {float(x0), float(y0 + row)}},
-             {"iSpan", {float(picture.width)}}});
+        const std::vector<Vec4> part = evaluate(driver, texts, rows * picture.width, {},
+                                                {{"iTime", {time}},
+                                                 {"iResolution", {float(pictureWidth), float(pictureHeight)}},
+                                                 {"iOrigin", {float(x0), float(y0 + row)}},
+                                                 {"iSpan", {float(picture.width)}}});
         if(part.empty()) return {};
         picture.pixels.insert(picture.pixels.end(), part.begin(), part.end());
     }

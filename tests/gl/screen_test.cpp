@@ -13,8 +13,8 @@ namespace {
 constexpr double width = 1920, height = 1080;
 
 struct TapStatistics {
-    double meanX, meanY;   // mean tap position relative to the pixel, pixels
-    double spread;         // mean squared distance of the taps from their mean, pixels^2
+    double meanX, meanY; // mean tap position relative to the pixel, pixels
+    double spread;       // mean squared distance of the taps from their mean, pixels^2
 };
 
 // Runs the real post shader at the given pixels with every texture read replaced by one that returns the
@@ -77,7 +77,10 @@ TEST(PostPass, OneTapSamplesThePixelItself)
 
 TEST(PostPass, TapsSpreadWiderTowardsTheTopAndBottom)
 {
-    const std::vector<std::array<double, 2>> pixels = {{960.5, 540.5}, {960.5, 0.5}, {100.5, 1079.5}, {1800.5, 300.5}};
+    const std::vector<std::array<double, 2>> pixels = {{960.5, 540.5},
+                                                       {960.5, 0.5},
+                                                       {100.5, 1079.5},
+                                                       {1800.5, 300.5}};
     for(int taps : {4, 25, 100})
     {
         const auto stats = postTaps(float(taps), 0, pixels);
@@ -105,9 +108,13 @@ TEST(PostPass, KaleidoscopeWindowsFoldWithTheirWeightsAndNarrowTheTaps)
     const double r = std::hypot(ux, uy);
     const double foldedX = (r * std::cos(phi) + 0.5 * a) * height, foldedY = (r * std::sin(phi) + 0.5) * height;
 
-    struct Case { float time; double weight; bool inWindow; };
+    struct Case {
+        float time;
+        double weight;
+        bool inWindow;
+    };
     const Case cases[] = {
-        {66.27f, 0, false}, {66.77f, 0.5, true}, {67.27f, 1, true},  {75.0f, 1, true},  {82.26f, 0.5, true},
+        {66.27f, 0, false}, {66.77f, 0.5, true}, {67.27f, 1, true},   {75.0f, 1, true},  {82.26f, 0.5, true},
         {82.76f, 0, false}, {100.0f, 0, false},  {120.5f, 0.5, true}, {128.0f, 1, true}, {136.0f, 0, false},
     };
     for(const Case& c : cases)
@@ -123,7 +130,9 @@ TEST(PostPass, KaleidoscopeWindowsFoldWithTheirWeightsAndNarrowTheTaps)
     }
 }
 
-struct Rgb { int r, g, b; };
+struct Rgb {
+    int r, g, b;
+};
 
 Rgb pixelOf(const Picture& picture, int x, int y)
 {
@@ -140,7 +149,7 @@ TEST(LoadingScreen, TheBarGrowsFromTheTroughsLeftEndAndStopsShortAtTheEnd)
     ASSERT_EQ(atStart.width, 960);
     ASSERT_EQ(atStart.height, 540);
 
-    const int troughGrey = 92;   // 0.3 doubled and squared
+    const int troughGrey = 92; // 0.3 doubled and squared
     const auto isBar = [](Rgb p) { return p.r > 200 && p.g < 120; };
     const auto isTrough = [&](Rgb p) { return std::abs(p.r - troughGrey) <= 3 && p.r == p.g && p.g == p.b; };
 
@@ -180,11 +189,13 @@ void main()
     vec4 colour;
     mainImage(colour, vec2(gl_FragCoord.x, )" + std::to_string(row) + R"(.5));
     gl_FragColor = colour;
-})"), {}, 960, {}, {{"iResolution", {960, 540}}, {"iProgress", {0.5f}}});
+})"),
+                                     {}, 960, {}, {{"iResolution", {960, 540}}, {"iProgress", {0.5f}}});
         ASSERT_EQ(direct.size(), 960u);
         for(int x = 0; x < 960; ++x)
             for(int ch = 0; ch < 3; ++ch)
-                ASSERT_NEAR(picture.at(x, row, ch), std::lround(direct[x][ch] * 255), 1) << "pixel " << x << ", " << row;
+                ASSERT_NEAR(picture.at(x, row, ch), std::lround(direct[x][ch] * 255), 1)
+                    << "pixel " << x << ", " << row;
     }
 }
 
@@ -192,20 +203,20 @@ TEST(Renderer, RejectsBadArgumentsWithExitCodeTwoAndWritesNothing)
 {
     const std::string out = temporaryPath("never.png");
     const char* const bad[] = {
-        "loading --progress 0.5 --out",                       // missing value
-        "loading --progress 1.5 --out ",                      // progress out of range
+        "loading --progress 0.5 --out",  // missing value
+        "loading --progress 1.5 --out ", // progress out of range
         "loading --progress -0.1 --out ",
         "loading --progress abc --out ",
-        "loading --out ",                                     // no progress
+        "loading --out ", // no progress
         "loading --progress 0.5 --size 0x10 --out ",
         "loading --progress 0.5 --size 8193x10 --out ",
         "loading --progress 0.5 --size 100 --out ",
         "loading --progress 0.5 --size 10x10x10 --out ",
-        "loading --progress 0.5 --fsaa 8 --out ",             // not a perfect square
+        "loading --progress 0.5 --fsaa 8 --out ", // not a perfect square
         "loading --progress 0.5 --fsaa 121 --out ",
         "loading --progress 0.5 --fsaa 0 --out ",
-        "loading --progress 0.5 --colour red --out ",         // unknown option
-        "paint --out ",                                       // unknown command
+        "loading --progress 0.5 --colour red --out ", // unknown option
+        "paint --out ",                               // unknown command
     };
     for(const char* arguments : bad)
     {

@@ -47,7 +47,7 @@ const TestSong& testSong()
         const std::string include = "#include \"song_layout.glsl\"\n";
         const size_t at = s.synth.find(include);
         EXPECT_NE(at, std::string::npos) << "synth.frag has no layout include";
-        if (at != std::string::npos) s.synth.replace(at, include.size(), readText(glsl));
+        if(at != std::string::npos) s.synth.replace(at, include.size(), readText(glsl));
         return s;
     }();
     return song;
@@ -68,7 +68,10 @@ const TestSong& realSong()
     return song;
 }
 
-float half(double v) { return float(_Float16(v)); }
+float half(double v)
+{
+    return float(_Float16(v));
+}
 
 // One case: a GLSL float expression over the synthesizer's functions, with the value it must have.
 struct Case {
@@ -84,7 +87,7 @@ std::vector<float> evaluateCases(const std::vector<Case>& cases, const std::stri
 {
     const TestSong& song = testSong();
     std::string driver = helpers + "\nvoid main() {\n    int c = int(gl_FragCoord.x);\n    float r = 0.;\n";
-    for (size_t i = 0; i < cases.size(); ++i)
+    for(size_t i = 0; i < cases.size(); ++i)
         driver += "    " + std::string(i ? "else " : "") + "if (c == " + std::to_string(i) + ") r = float(" +
                   cases[i].expr + ");\n";
     driver += "    gl_FragColor = vec4(r, 0., 0., 1.);\n}\n";
@@ -93,7 +96,7 @@ std::vector<float> evaluateCases(const std::vector<Case>& cases, const std::stri
     const auto r = evaluate(withDriverMain(song.synth, driver), {}, int(cases.size()),
                             {DataTexture{dataUnit, 59, 59, song.block.data()}}, uniforms);
     std::vector<float> values;
-    for (const Vec4& v : r) values.push_back(v[0]);
+    for(const Vec4& v : r) values.push_back(v[0]);
     return values;
 }
 
@@ -101,8 +104,7 @@ void expectCases(const std::vector<Case>& cases, const std::string& helpers = ""
 {
     const auto got = evaluateCases(cases, helpers);
     ASSERT_EQ(got.size(), cases.size());
-    for (size_t i = 0; i < cases.size(); ++i)
-        EXPECT_NEAR(got[i], cases[i].want, cases[i].tolerance) << cases[i].expr;
+    for(size_t i = 0; i < cases.size(); ++i) EXPECT_NEAR(got[i], cases[i].want, cases[i].tolerance) << cases[i].expr;
 }
 
 // Runs `body` once per row, with the row's eight inputs in vec4 a and b; the body sets vec4 r. One call
@@ -117,7 +119,7 @@ std::string num(double v)
     char buf[40];
     std::snprintf(buf, sizeof buf, "%.9g", v);
     std::string s = buf;
-    if (s.find_first_of(".en") == std::string::npos) s += ".";
+    if(s.find_first_of(".en") == std::string::npos) s += ".";
     return s;
 }
 
@@ -125,21 +127,33 @@ std::vector<Vec4> evaluateRows(const std::string& body, const std::vector<std::a
                                const std::string& helpers, const TestSong& song)
 {
     const std::string n = std::to_string(rows.size());
-    std::string a = "const vec4 rowA[" + n + "] = vec4[" + n + "](", b = "const vec4 rowB[" + n + "] = vec4[" + n + "](";
-    for (size_t i = 0; i < rows.size(); ++i) {
+    std::string a = "const vec4 rowA[" + n + "] = vec4[" + n + "](",
+                b = "const vec4 rowB[" + n + "] = vec4[" + n + "](";
+    for(size_t i = 0; i < rows.size(); ++i)
+    {
         const auto& v = rows[i];
-        a += std::string(i ? ", " : "") + "vec4(" + num(v[0]) + ", " + num(v[1]) + ", " + num(v[2]) + ", " + num(v[3]) + ")";
-        b += std::string(i ? ", " : "") + "vec4(" + num(v[4]) + ", " + num(v[5]) + ", " + num(v[6]) + ", " + num(v[7]) + ")";
+        a += std::string(i ? ", " : "") + "vec4(" + num(v[0]) + ", " + num(v[1]) + ", " + num(v[2]) + ", " +
+             num(v[3]) + ")";
+        b += std::string(i ? ", " : "") + "vec4(" + num(v[4]) + ", " + num(v[5]) + ", " + num(v[6]) + ", " +
+             num(v[7]) + ")";
     }
-    const std::string driver = helpers + "\n" + a + ");\n" + b + ");\nvoid main() {\n    vec4 a = rowA[int(gl_FragCoord.x)];\n" +
+    const std::string driver = helpers + "\n" + a + ");\n" + b +
+                               ");\nvoid main() {\n    vec4 a = rowA[int(gl_FragCoord.x)];\n" +
                                "    vec4 b = rowB[int(gl_FragCoord.x)];\n    vec4 r = vec4(0.);\n    " + body +
                                "\n    gl_FragColor = r;\n}\n";
-    return evaluate(withDriverMain(song.synth, driver), {}, int(rows.size()), {DataTexture{dataUnit, 59, 59, song.block.data()}},
+    return evaluate(withDriverMain(song.synth, driver), {}, int(rows.size()),
+                    {DataTexture{dataUnit, 59, 59, song.block.data()}},
                     {{"iSequence", {dataUnit}, true}, {"iSequenceWidth", {59}}});
 }
 
-double sin1(double cycles) { return std::sin(2 * pi * (cycles - std::floor(cycles))); }
-double satan(double a) { return 2 / pi * std::atan(a); }
+double sin1(double cycles)
+{
+    return std::sin(2 * pi * (cycles - std::floor(cycles)));
+}
+double satan(double a)
+{
+    return 2 / pi * std::atan(a);
+}
 
 // Partial amplitudes of the basic waveforms in their closed forms, and their blend by MIX.
 double partial(int n, double mix, double pw)
@@ -149,8 +163,8 @@ double partial(int n, double mix, double pw)
     const double tri = odd ? (n % 4 == 1 ? 1.0 : -1.0) / (double(n) * n) : 0;
     const double squ = odd && n % 4 == 3 ? 2.0 / n * std::sin(2 * pi * pw) : 0;
     const double hae = odd ? -(1 + std::cos(2 * pi * pw * n)) / n : 0;
-    if (mix < 0) return (mix + 1) * tri - mix * saw;
-    if (mix < 1) return mix * tri + (1 - mix) * squ;
+    if(mix < 0) return (mix + 1) * tri - mix * saw;
+    if(mix < 1) return mix * tri + (1 - mix) * squ;
     return (mix - 1) * hae + (2 - mix) * squ;
 }
 
@@ -180,9 +194,10 @@ TEST(SynthBlocks, ElementaryFunctions)
         {"s_atan(1e30)", 1, 1e-6},
         {"s_atan(-1.)", -.5, 1e-6},
     });
-    const auto noise = evaluateCases({{"pseudorandom(.123)", 0, 0}, {"lpnoise(.37, 100.)", 0, 0},
-                                      {"hash(.01, 90., .9)", 0, 0}});
-    for (float v : noise) {
+    const auto noise =
+        evaluateCases({{"pseudorandom(.123)", 0, 0}, {"lpnoise(.37, 100.)", 0, 0}, {"hash(.01, 90., .9)", 0, 0}});
+    for(float v : noise)
+    {
         EXPECT_GE(v, 0.f);
         EXPECT_LT(v, 1.f);
     }
@@ -192,7 +207,11 @@ TEST(SynthBlocks, EnvelopeReleaseStartsFromOne)
 {
     // L 1, attack .1, no hold, decay .1 to sustain .5, release .2: the ramp jumps from S up to 1 at L - R
     const std::string env = "env_AHDSR(%, 1., .1, 0., .1, .5, .2)";
-    auto at = [&](const char* x) { std::string e = env; e.replace(e.find('%'), 1, x); return e; };
+    auto at = [&](const char* x) {
+        std::string e = env;
+        e.replace(e.find('%'), 1, x);
+        return e;
+    };
     expectCases({
         {at("-.1"), -1, 1e-6}, // linear attack, negative before the start
         {at(".05"), .5, 1e-6},
@@ -223,7 +242,8 @@ TEST(SynthBlocks, DropPhaseIsContinuousWithSlopeF1AfterTheSweep)
     const double at = .5 * (f0 + f1) * t1;
     expectCases({
         {"drop_phase(0., .04, 607., 288.)", 0, 0},
-        {"(drop_phase(1e-4, .04, 607., 288.) - drop_phase(0., .04, 607., 288.))/1e-4", f0 - (f0 - f1) / t1 * h / 2, .1},
+        {"(drop_phase(1e-4, .04, 607., 288.) - drop_phase(0., .04, 607., 288.))/1e-4", f0 - (f0 - f1) / t1 * h / 2,
+         .1},
         {"drop_phase(.04, .04, 607., 288.)", at, 1e-4},
         {"drop_phase(.0399, .04, 607., 288.)", at - f1 * h - .5 * (f0 - f1) / t1 * h * h, 1e-4},
         {"drop_phase(.0401, .04, 607., 288.)", at + f1 * h, 1e-4},
@@ -236,11 +256,12 @@ TEST(SynthBlocks, MaddEndsAtTheFirstNegligiblePartial)
     const double t = .003, f = 110, co = 1000, ndecay = 4, res = .5, resq = 3, det = .004;
     auto madd = [&](int nmax, int ninc, double mix, double pw, bool earlyExit = true) {
         double ret = 0;
-        for (int n = 1; n <= nmax; n += ninc) {
+        for(int n = 1; n <= nmax; n += ninc)
+        {
             const double c = partial(n, mix, pw);
             const double r = (n * f - co) / (resq * f);
             const double filter = std::pow(1 + std::pow(n * f / co, ndecay), -.5) + res * std::exp(-r * r);
-            if (earlyExit && std::fabs(filter * c) < 1e-6) break;
+            if(earlyExit && std::fabs(filter * c) < 1e-6) break;
             ret += c * filter * (sin1(n * f * t) + sin1(n * f * t * (1 + det)));
         }
         return satan(ret);
@@ -260,11 +281,12 @@ TEST(SynthBlocks, MaddEndsAtTheFirstNegligiblePartial)
         {8, 1, -1, 0, madd(8, 1, -1, 0), 1e-5},               // NMAX bounds the sum
     };
     std::vector<std::array<double, 8>> inputs;
-    for (const Row& r : rows) inputs.push_back({double(r.nmax), double(r.ninc), r.mix, r.pw});
-    const auto got = evaluateRows("r.x = MADD(.003, 110., 0., int(a.x), int(a.y), a.z, 1000., 4., .5, 3., .004, a.w, 0);",
-                                  inputs);
+    for(const Row& r : rows) inputs.push_back({double(r.nmax), double(r.ninc), r.mix, r.pw});
+    const auto got =
+        evaluateRows("r.x = MADD(.003, 110., 0., int(a.x), int(a.y), a.z, 1000., 4., .5, 3., .004, a.w, 0);", inputs);
     ASSERT_EQ(got.size(), std::size(rows));
-    for (size_t i = 0; i < std::size(rows); ++i) EXPECT_NEAR(got[i][0], rows[i].want, rows[i].tolerance) << "row " << i;
+    for(size_t i = 0; i < std::size(rows); ++i)
+        EXPECT_NEAR(got[i][0], rows[i].want, rows[i].tolerance) << "row " << i;
 }
 
 TEST(SynthBlocks, BaddSumsTheBandAndIsSilentForNonPositiveFrequency)
@@ -272,7 +294,8 @@ TEST(SynthBlocks, BaddSumsTheBandAndIsSilentForNonPositiveFrequency)
     const double t = .004, f = 100, det = .007;
     double band = 0;
     // FPEAK 800, BW 100, NCUT 4: partials int(400/100) = 4 up to int(1200/100) + 1 = 13, exclusive
-    for (int n = 4; n < 13; ++n) {
+    for(int n = 4; n < 13; ++n)
+    {
         const double r = (n * f - 800) / 100;
         band += partial(n, 1.4, 0) * std::exp(-r * r) * (sin1(n * f * t) + sin1(n * f * t * (1 + det)));
     }
@@ -283,7 +306,8 @@ TEST(SynthBlocks, BaddSumsTheBandAndIsSilentForNonPositiveFrequency)
     EXPECT_EQ(got[1][0], 0.f);
     EXPECT_EQ(got[2][0], 0.f);
     // a slide passing near 0 Hz: bounded work, still a value in [-1, 1] (NaN fails these)
-    for (int i : {3, 4}) {
+    for(int i : {3, 4})
+    {
         EXPECT_GE(got[i][0], -1.f) << "row " << i;
         EXPECT_LE(got[i][0], 1.f) << "row " << i;
     }
@@ -308,17 +332,18 @@ TEST(SynthBlocks, QfmRoutesEachAlgorithm)
         return k > 0 ? std::fabs(k) * .8 * sin1(ph + .35 * sin1(ph)) : std::fabs(k) * sin1(ph + .5 * pi);
     };
     std::vector<Case> cases;
-    for (const Route& r : routes) {
+    for(const Route& r : routes)
+    {
         double ph[4], op[4];
-        for (int k = 0; k < 4; ++k) ph[k] = fr[k] * f * t;
+        for(int k = 0; k < 4; ++k) ph[k] = fr[k] * f * t;
         op[3] = lv[3] * sin1(ph[3] + feedback(ph[3], fb[3]));
         op[2] = lv[2] * sin1(ph[2] + feedback(ph[2], fb[2]) + r.m43 * op[3]);
         op[1] = lv[1] * sin1(ph[1] + feedback(ph[1], fb[1]) + r.m42 * op[3] + r.m32 * op[2]);
         op[0] = lv[0] * sin1(ph[0] + feedback(ph[0], fb[0]) + r.m41 * op[3] + r.m31 * op[2] + r.m21 * op[1]);
         const double want = satan(op[0] + r.h2 * op[1] + r.h3 * op[2] + r.h4 * op[3]);
-        cases.push_back({"QFM(.0123, 220., 0., .6, .5, .4, .7, .5, 1., 1.001, 2., .3, -.2, 0., .5, " +
-                             num(r.algo) + ")",
-                         want, 2e-5});
+        cases.push_back(
+            {"QFM(.0123, 220., 0., .6, .5, .4, .7, .5, 1., 1.001, 2., .3, -.2, 0., .5, " + num(r.algo) + ")", want,
+             2e-5});
     }
     expectCases(cases);
 }
@@ -359,7 +384,12 @@ TEST(SynthBlocks, GatesAutomationsAndFadeIn)
         {"syn80_volume(4.)", .475, 1e-6},
         {"syn80_volume(12.)", .525, 1e-6},
         {"syn80_volume(16.)", 1, 0},
-        {"fade75(.1, .3)", [] { double x = .1 / (1.19701 * .301); return x * x * (3 - 2 * x); }(), 1e-3},
+        {"fade75(.1, .3)",
+         [] {
+             double x = .1 / (1.19701 * .301);
+             return x * x * (3 - 2 * x);
+         }(),
+         1e-3},
         {"fade75(0., " + num(half(.601)) + ")", 1, 0}, // a loud note starts at full level
         {"fade75(.01, " + num(half(.6)) + ")", 1, 0},
     });
@@ -372,7 +402,8 @@ TEST(SynthSongData, ReadsEveryWordOfTheTextureGeometry)
     // 59 x 59 texels holding the word index in each word: every word the song data can use
     const int words = 59 * 59 * 2;
     std::vector<unsigned char> block(words * 2);
-    for (int i = 0; i < words; ++i) {
+    for(int i = 0; i < words; ++i)
+    {
         block[2 * i] = i & 0xff;
         block[2 * i + 1] = i >> 8;
     }
@@ -382,8 +413,8 @@ TEST(SynthSongData, ReadsEveryWordOfTheTextureGeometry)
                             {{"iSequence", {dataUnit}, true}, {"iSequenceWidth", {59}}});
     ASSERT_EQ(int(r.size()), words);
     int wrong = 0;
-    for (int i = 0; i < words; ++i)
-        if (r[i][0] != float(i) && wrong++ < 5) ADD_FAILURE() << "word " << i << " read as " << r[i][0];
+    for(int i = 0; i < words; ++i)
+        if(r[i][0] != float(i) && wrong++ < 5) ADD_FAILURE() << "word " << i << " read as " << r[i][0];
     EXPECT_EQ(wrong, 0);
 }
 
@@ -391,32 +422,38 @@ TEST(SynthSongData, DecodesEveryBinary16Word)
 {
     // 256 x 256 texels: word i holds i, so every bit pattern is read once
     std::vector<unsigned char> block(256 * 256 * 4);
-    for (int i = 0; i < 256 * 256 * 2; ++i) {
+    for(int i = 0; i < 256 * 256 * 2; ++i)
+    {
         block[2 * i] = i & 0xff;
         block[2 * i + 1] = (i >> 8) & 0xff;
     }
     const int chunk = 16384;
-    for (int base = 0; base < 65536; base += chunk) {
-        const auto r = evaluate(
-            withDriverMain(testSong().synth, "uniform int iBase;\n"
-                                             "void main() { gl_FragColor = vec4(rfloat(iBase + int(gl_FragCoord.x))); }"),
-            {}, chunk, {DataTexture{dataUnit, 256, 256, block.data()}},
-            {{"iSequence", {dataUnit}, true}, {"iSequenceWidth", {256}},
-             {"iBase", {float(base)}, true}});
+    for(int base = 0; base < 65536; base += chunk)
+    {
+        const auto r =
+            evaluate(withDriverMain(testSong().synth,
+                                    "uniform int iBase;\n"
+                                    "void main() { gl_FragColor = vec4(rfloat(iBase + int(gl_FragCoord.x))); }"),
+                     {}, chunk, {DataTexture{dataUnit, 256, 256, block.data()}},
+                     {{"iSequence", {dataUnit}, true}, {"iSequenceWidth", {256}}, {"iBase", {float(base)}, true}});
         ASSERT_EQ(int(r.size()), chunk);
         int wrong = 0;
-        for (int k = 0; k < chunk; ++k) {
+        for(int k = 0; k < chunk; ++k)
+        {
             const uint16_t bits = uint16_t(base + k);
             const int e = (bits >> 10) & 31;
             float want;
-            if (e == 31) { // no infinity or NaN: the same formula
+            if(e == 31)
+            { // no infinity or NaN: the same formula
                 want = std::ldexp(1.f + (bits & 1023) / 1024.f, 16) * (bits & 0x8000 ? -1 : 1);
-            } else {
+            }
+            else
+            {
                 _Float16 h;
                 __builtin_memcpy(&h, &bits, 2);
                 want = float(h);
             }
-            if (r[k][0] != want && wrong++ < 5)
+            if(r[k][0] != want && wrong++ < 5)
                 ADD_FAILURE() << "word 0x" << std::hex << bits << " decoded as " << r[k][0] << ", not " << want;
         }
         EXPECT_EQ(wrong, 0);
@@ -427,23 +464,19 @@ TEST(SynthSongData, AccessorsReadTheCompiledLayout)
 {
     // first and last entries of each array of the test song
     expectCases({
-        {"trk_sep(0)", 0, 0}, {"trk_sep(1)", 3, 0}, {"trk_sep(3)", 7, 0},
-        {"trk_syn(0)", 0, 0}, {"trk_syn(2)", 82, 0},
-        {"trk_norm(1)", half(.8), 0}, {"trk_norm(2)", 1, 0},
-        {"trk_rel(0)", .5, 0}, {"trk_rel(2)", 0, 0},
-        {"trk_slide(0)", .25, 0}, {"trk_slide(2)", 0, 0},
-        {"mod_on(0)", 2, 0}, {"mod_on(6)", 30, 0},
-        {"mod_off(0)", 4, 0}, {"mod_off(6)", 31, 0},
-        {"mod_ptn(0)", 0, 0}, {"mod_ptn(6)", 4, 0},
-        {"mod_transp(1)", 12, 0}, {"mod_transp(6)", 0, 0},
-        {"ptn_sep(0)", 0, 0}, {"ptn_sep(2)", 4, 0}, {"ptn_sep(5)", 10, 0},
-        {"note_on(0)", 0, 0}, {"note_on(9)", .25, 0},
-        {"note_off(2)", 1.5, 0}, {"note_off(9)", 1, 0},
-        {"note_pitch(0)", 33, 0}, {"note_pitch(1)", 40, 0}, {"note_pitch(9)", 0, 0},
-        {"note_pan(0)", -.5, 0}, {"note_pan(4)", .25, 0},
-        {"note_vel(0)", .5, 0}, {"note_vel(9)", half(.9), 0},
-        {"note_slide(0)", -12, 0}, {"note_slide(9)", 0, 0},
-        {"drum_rel(1)", 3, 0}, {"drum_rel(4)", .5, 0}, {"drum_rel(8)", 0, 0},
+        {"trk_sep(0)", 0, 0},      {"trk_sep(1)", 3, 0},    {"trk_sep(3)", 7, 0},
+        {"trk_syn(0)", 0, 0},      {"trk_syn(2)", 82, 0},   {"trk_norm(1)", half(.8), 0},
+        {"trk_norm(2)", 1, 0},     {"trk_rel(0)", .5, 0},   {"trk_rel(2)", 0, 0},
+        {"trk_slide(0)", .25, 0},  {"trk_slide(2)", 0, 0},  {"mod_on(0)", 2, 0},
+        {"mod_on(6)", 30, 0},      {"mod_off(0)", 4, 0},    {"mod_off(6)", 31, 0},
+        {"mod_ptn(0)", 0, 0},      {"mod_ptn(6)", 4, 0},    {"mod_transp(1)", 12, 0},
+        {"mod_transp(6)", 0, 0},   {"ptn_sep(0)", 0, 0},    {"ptn_sep(2)", 4, 0},
+        {"ptn_sep(5)", 10, 0},     {"note_on(0)", 0, 0},    {"note_on(9)", .25, 0},
+        {"note_off(2)", 1.5, 0},   {"note_off(9)", 1, 0},   {"note_pitch(0)", 33, 0},
+        {"note_pitch(1)", 40, 0},  {"note_pitch(9)", 0, 0}, {"note_pan(0)", -.5, 0},
+        {"note_pan(4)", .25, 0},   {"note_vel(0)", .5, 0},  {"note_vel(9)", half(.9), 0},
+        {"note_slide(0)", -12, 0}, {"note_slide(9)", 0, 0}, {"drum_rel(1)", 3, 0},
+        {"drum_rel(4)", .5, 0},    {"drum_rel(8)", 0, 0},
     });
 }
 
@@ -469,24 +502,21 @@ TEST(SynthSequencer, ModuleWindows)
         int lower, upper;
     };
     const Row rows[] = {
-        {0, 0, 0, 0},       // before the first module: it is processed, with negative B
-        {0, 4.4, 0, 0},     // within the release after its end
-        {0, 4.5, 1, 0},     // end plus release reached: the gap, nothing processed
-        {0, 10, 1, 0},      // a module whose start equals BT has not started
-        {0, 10.01, 1, 1},
-        {0, 20, 2, 1},      // the next gap
-        {0, 1000, 2, 2},    // the last module is never passed: processed with gates 0
-        {1, 40, 4, 3},
-        {1, 53.2, 4, 5},    // both 4-beat modules within the release of 3 beats
-        {1, 58, 5, 5},
-        {2, 0, 6, 6},
-        {2, 1000, 6, 6},
+        {0, 0, 0, 0},                      // before the first module: it is processed, with negative B
+        {0, 4.4, 0, 0},                    // within the release after its end
+        {0, 4.5, 1, 0},                    // end plus release reached: the gap, nothing processed
+        {0, 10, 1, 0},                     // a module whose start equals BT has not started
+        {0, 10.01, 1, 1}, {0, 20, 2, 1},   // the next gap
+        {0, 1000, 2, 2},                   // the last module is never passed: processed with gates 0
+        {1, 40, 4, 3},    {1, 53.2, 4, 5}, // both 4-beat modules within the release of 3 beats
+        {1, 58, 5, 5},    {2, 0, 6, 6},    {2, 1000, 6, 6},
     };
     std::vector<std::array<double, 8>> inputs;
-    for (const Row& r : rows) inputs.push_back({double(r.trk), r.beat});
+    for(const Row& r : rows) inputs.push_back({double(r.trk), r.beat});
     const auto got = evaluateRows("r.xy = vec2(modL(int(a.x), a.y), modU(int(a.x), a.y));", inputs, trackHelpers);
     ASSERT_EQ(got.size(), std::size(rows));
-    for (size_t i = 0; i < std::size(rows); ++i) {
+    for(size_t i = 0; i < std::size(rows); ++i)
+    {
         EXPECT_EQ(got[i][0], rows[i].lower) << "track " << rows[i].trk << " at beat " << rows[i].beat;
         EXPECT_EQ(got[i][1], rows[i].upper) << "track " << rows[i].trk << " at beat " << rows[i].beat;
     }
@@ -505,15 +535,15 @@ TEST(SynthSequencer, NoteWindows)
         {0, 1.0001, .5, 0, 2}, // both notes of the chord
         {0, 1.5, .5, 1, 2},    // end plus release reached
         {0, 3, .5, 2, 2},      // the last note is never passed
-        {0, -1, .5, 0, 0},
-        {2, 1.2, 0, 5, 5},
-        {2, 1.2, 3, 4, 5},
+        {0, -1, .5, 0, 0},     {2, 1.2, 0, 5, 5}, {2, 1.2, 3, 4, 5},
     };
     std::vector<std::array<double, 8>> inputs;
-    for (const Row& r : rows) inputs.push_back({double(r.ptn), r.B, r.rel});
-    const auto got = evaluateRows("r.xy = vec2(noteL(int(a.x), a.y, a.z), noteU(int(a.x), a.y));", inputs, trackHelpers);
+    for(const Row& r : rows) inputs.push_back({double(r.ptn), r.B, r.rel});
+    const auto got =
+        evaluateRows("r.xy = vec2(noteL(int(a.x), a.y, a.z), noteU(int(a.x), a.y));", inputs, trackHelpers);
     ASSERT_EQ(got.size(), std::size(rows));
-    for (size_t i = 0; i < std::size(rows); ++i) {
+    for(size_t i = 0; i < std::size(rows); ++i)
+    {
         EXPECT_EQ(got[i][0], rows[i].lower) << "row " << i;
         EXPECT_EQ(got[i][1], rows[i].upper) << "row " << i;
     }
@@ -546,11 +576,11 @@ TEST(SynthSequencer, SineNotesFormPitchTimeGateAndPan)
     // arithmetic. Row: beat, module start, pitch with transposition, slide factor, env, pan.
     const double fac = -12 * std::log(2.0) / 12;
     const std::vector<std::array<double, 8>> rows = {
-        {30.2, 29, 21, 1, 1, 0},    // module at 29: A2, one long note
-        {37.25, 29, 21, 1, .5, 0},  // half way through its release of .5 beat
+        {30.2, 29, 21, 1, 1, 0},   // module at 29: A2, one long note
+        {37.25, 29, 21, 1, .5, 0}, // half way through its release of .5 beat
         // module at 10, transposed +12: A4 with a slide of -12 over .25 beat, done at .5 beat
         {10.5, 10, 45, 1 + .25 * .333 * fac / .5, 1, -.5},
-        {2, 2, 33, 1, 0, -.5},      // a slide note's very first sample: silent, not NaN
+        {2, 2, 33, 1, 0, -.5}, // a slide note's very first sample: silent, not NaN
     };
     const auto got = evaluateRows(R"(vec4 s = track(0, a.x);
     float f = 32.7*pow(2., a.z/12.)*a.w;
@@ -559,7 +589,8 @@ TEST(SynthSequencer, SineNotesFormPitchTimeGateAndPan)
     r = vec4(s.xy, amt*vec2(s_atan(b.x*sin(2.*PI*fract(f*t))), s_atan(b.x*sin(2.*PI*fract(f*(t - 2e-4))))));)",
                                   rows, trackHelpers);
     ASSERT_EQ(got.size(), rows.size());
-    for (size_t i = 0; i < rows.size(); ++i) {
+    for(size_t i = 0; i < rows.size(); ++i)
+    {
         EXPECT_NEAR(got[i][0], got[i][2], 2e-4) << "left at beat " << rows[i][0];
         EXPECT_NEAR(got[i][1], got[i][3], 2e-4) << "right at beat " << rows[i][0];
     }
@@ -577,12 +608,14 @@ TEST(SynthSequencer, SidechainTakesTheLowerGainOfOverlappingNotes)
     };
     const double beats[] = {29.9, 30.2, 30.3, 30.45, 30.9, 31.5};
     std::vector<std::array<double, 8>> rows;
-    for (double bt : beats) rows.push_back({bt});
+    for(double bt : beats) rows.push_back({bt});
     // the gain multiplies the synthesizer sums (track 0, summed before the drum tracks) in the output
     const auto got = evaluateRows(R"(float g = duck(a.x); vec4 s = track(0, a.x); vec2 out_ = song_at(a.x);
-    r = vec4(g, out_ - vec2(s_atan(g*s.x), s_atan(g*s.y)), s.x);)", rows, trackHelpers);
+    r = vec4(g, out_ - vec2(s_atan(g*s.x), s_atan(g*s.y)), s.x);)",
+                                  rows, trackHelpers);
     ASSERT_EQ(got.size(), rows.size());
-    for (size_t i = 0; i < rows.size(); ++i) {
+    for(size_t i = 0; i < rows.size(); ++i)
+    {
         const double bt = beats[i];
         EXPECT_NEAR(got[i][0], std::min({1.0, gain(v1, bt - 30, .5), gain(v2, bt - 30.25, .75)}), 2e-5) << bt;
         EXPECT_NEAR(got[i][1], 0, 1e-6) << bt;
@@ -620,7 +653,8 @@ TEST(SynthSequencer, PastTheLastNoteTheSongIsSilence)
 {
     const auto got = evaluateRows("r.xy = mainSynth(a.x);", {{200 * 60.0 / 29}, {1e4}}, trackHelpers);
     ASSERT_EQ(got.size(), 2u);
-    for (const Vec4& v : got) {
+    for(const Vec4& v : got)
+    {
         EXPECT_EQ(v[0], 0.f);
         EXPECT_EQ(v[1], 0.f);
     }
@@ -636,21 +670,23 @@ TEST(SynthEncoding, WordsOfSilenceAndTheExtremes)
         int pcmLeft, pcmRight;
     };
     const Row rows[] = {
-        {0, 0, -1, -1},          // silence is -1, not 0
+        {0, 0, -1, -1}, // silence is -1, not 0
         {-1, 1, -32768, 32767},
         {.5, -.5, 16383, -16385},
-        {2e-5, -2e-5, 0, -2},    // the first values either side of silence
+        {2e-5, -2e-5, 0, -2}, // the first values either side of silence
     };
     std::vector<Case> cases;
-    for (const Row& r : rows)
-        for (int k = 0; k < 4; ++k)
-            cases.push_back({"255.*encode(vec2(" + num(r.left) + ", " + num(r.right) + "))[" + std::to_string(k) + "]",
-                             0, 0});
+    for(const Row& r : rows)
+        for(int k = 0; k < 4; ++k)
+            cases.push_back(
+                {"255.*encode(vec2(" + num(r.left) + ", " + num(r.right) + "))[" + std::to_string(k) + "]", 0, 0});
     const auto got = evaluateCases(cases);
     ASSERT_EQ(got.size(), cases.size());
-    for (size_t i = 0; i < std::size(rows); ++i) {
+    for(size_t i = 0; i < std::size(rows); ++i)
+    {
         int bytes[4];
-        for (int k = 0; k < 4; ++k) {
+        for(int k = 0; k < 4; ++k)
+        {
             const float c = got[4 * i + k];
             bytes[k] = int(std::lround(c));
             EXPECT_NEAR(c, bytes[k], 1e-3) << "component " << k << " of row " << i << " is not a whole byte";
@@ -671,24 +707,20 @@ TEST(SynthEncoding, PixelsMapToSampleIndices)
         double index;
     };
     const double first = 26.0 * 512 * 512;
-    for (const Row& r : {Row{0, 0, first}, Row{511, 511, first + 512 * 512 - 1}, Row{0, 1, first + 512},
-                         Row{5, 3, first + 5 + 3 * 512}})
+    for(const Row& r : {Row{0, 0, first}, Row{511, 511, first + 512 * 512 - 1}, Row{0, 1, first + 512},
+                        Row{5, 3, first + 5 + 3 * 512}})
         cases.push_back({"sample_time(vec2(" + num(r.x + .5) + ", " + num(r.y + .5) + "))", r.index, 0});
-    const auto got = evaluateCases(cases, "", {{"iBlockOffset", {float(first)}},
-                                               {"iTexSize", {512}, true},
-                                               {"iSampleRate", {1}}});
+    const auto got =
+        evaluateCases(cases, "", {{"iBlockOffset", {float(first)}}, {"iTexSize", {512}, true}, {"iSampleRate", {1}}});
     ASSERT_EQ(got.size(), cases.size());
-    for (size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(got[i], cases[i].want) << cases[i].expr;
+    for(size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(got[i], cases[i].want) << cases[i].expr;
 
     // and the real rate divides the index into seconds
-    const auto seconds = evaluateCases({{"sample_time(vec2(100.5, 2.5))", 0, 0}}, "",
-                                       {{"iBlockOffset", {16384}},
-                                        {"iTexSize", {128}, true},
-                                        {"iSampleRate", {44100}}});
+    const auto seconds =
+        evaluateCases({{"sample_time(vec2(100.5, 2.5))", 0, 0}}, "",
+                      {{"iBlockOffset", {16384}}, {"iTexSize", {128}, true}, {"iSampleRate", {44100}}});
     ASSERT_EQ(seconds.size(), 1u);
     EXPECT_NEAR(seconds[0], (16384 + 100 + 2 * 128) / 44100.0, 1e-7);
 }
 
 } // namespace
-
-

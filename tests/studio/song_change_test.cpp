@@ -85,7 +85,7 @@ TEST(SongChange, TracksDrumReleasesAndNewNotesReachTheWholeSong)
     const CompiledSong before = compiledWith("", "");
     const std::pair<const char*, const char*> changes[] = {
         {"track 0 instrument 0 gain 1 release", "track 0 instrument 0 gain 0.5 release 0.5 slide 0.25"},
-        {"note 0 0.5 0 0.6", "note 0 0.5 0 0.6\nnote 0.5 0.75 0 0.6"},   // one note more: another layout
+        {"note 0 0.5 0 0.6", "note 0 0.5 0 0.6\nnote 0.5 0.75 0 0.6"}, // one note more: another layout
     };
     for(const auto& [line, replacement] : changes)
         EXPECT_TRUE(songChange(before, compiledWith(line, replacement)).whole) << replacement;

@@ -25,7 +25,7 @@ TEST(SourceLines, ExpandedLinesMapBackToTheSourceAndTheInclude)
     std::string expanded, missing;
     std::vector<LineOrigin> origins;
     const IncludeReader reader = [](const std::string& name, std::string& text) {
-        text = "#define A 1\n#define B 2";   // two lines, the last without its line end
+        text = "#define A 1\n#define B 2"; // two lines, the last without its line end
         return name == "layout.glsl";
     };
     ASSERT_TRUE(expandIncludes("#version 130\n#include \"layout.glsl\"\nvoid f() {}\nx\n", reader, expanded, missing,

@@ -57,7 +57,7 @@ TEST(Transport, LoopWrapsBetweenItsMarksAndNeverEnds)
 TEST(Transport, SeekTargetIsAWholeFrameWithinTheSong)
 {
     EXPECT_DOUBLE_EQ(seekTarget(1.0, 44100, 1e9), 44100);
-    EXPECT_DOUBLE_EQ(seekTarget(49.655, 44100, 1e9), 2189786);   // 2189785.5 rounds up
+    EXPECT_DOUBLE_EQ(seekTarget(49.655, 44100, 1e9), 2189786); // 2189785.5 rounds up
     EXPECT_DOUBLE_EQ(seekTarget(-3, 44100, 1e9), 0);
     EXPECT_DOUBLE_EQ(seekTarget(200, 44100, 1000), 1000);
     EXPECT_DOUBLE_EQ(seekTarget(std::nan(""), 44100, 1000), 0);

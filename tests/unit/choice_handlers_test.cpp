@@ -11,12 +11,12 @@ namespace {
 
 struct Choice {
     int control;
-    int selection;   // for the Mute box: ignored, a click toggles
+    int selection; // for the Mute box: ignored, a click toggles
 };
 
 struct ChoiceCase {
     const char* name;
-    std::vector<Choice> choices;   // made in this order on fresh settings
+    std::vector<Choice> choices; // made in this order on fresh settings
     int width, height, fsaa, mute;
     float side;
     int blockSamples, sceneSelected, sceneIndex;
@@ -24,11 +24,14 @@ struct ChoiceCase {
 
 void apply(const Choice& choice)
 {
-    if(choice.control == muteBox) toggleMute();
-    else chooseFromList(choice.control, choice.selection);
+    if(choice.control == muteBox)
+        toggleMute();
+    else
+        chooseFromList(choice.control, choice.selection);
 }
 
 // Every entry of every list (each after another, so a dead entry shows), then the sequences that matter.
+// clang-format off
 const ChoiceCase choiceCases[] = {
     // name, choices; then width, height, fsaa, mute, side, blockSamples, sceneSelected, sceneIndex
     {"resolution 0 after 2", {{resolutionList, 2}, {resolutionList, 0}}, 1920, 1080, 25, 0, 512.0f, 262144, 0, 0},
@@ -70,6 +73,7 @@ const ChoiceCase choiceCases[] = {
      {{resolutionList, 1}, {fsaaList, 0}, {soundBufferList, 0}, {sceneList, 3}, {muteBox, 0}},
      960, 540, 1, 1, 128.0f, 16384, 1, 3},
 };
+// clang-format on
 
 class ChoiceHandlers : public testing::TestWithParam<ChoiceCase> {};
 

@@ -24,10 +24,10 @@ const std::string characterSet = " !+,-.0123456789abcdeghiklmnopqrstvwyz";
 struct Compiled {
     int exitCode = -1;
     std::string errors;
-    std::string block;             // font.bin as the run left it, when there is one
-    std::vector<uint16_t> words;   // the block as words, when it is a whole block
+    std::string block;           // font.bin as the run left it, when there is one
+    std::vector<uint16_t> words; // the block as words, when it is a whole block
     bool wrote = false;
-    std::vector<std::string> files;   // what the scratch directory holds afterwards
+    std::vector<std::string> files; // what the scratch directory holds afterwards
 };
 
 fs::path scratchDir()
@@ -52,8 +52,8 @@ Compiled run(const std::string& arguments, const std::string& setup = "", const 
     const fs::path dir = scratchDir();
     for(const auto& entry : fs::directory_iterator(dir)) fs::remove_all(entry.path());
     std::ofstream(dir / "font.txt", std::ios::binary) << source;
-    const std::string command = "cd '" + dir.string() + "' && " + setup + " " + VANTREL_FONTC + " " + arguments +
-                                " 2> errors.txt";
+    const std::string command =
+        "cd '" + dir.string() + "' && " + setup + " " + VANTREL_FONTC + " " + arguments + " 2> errors.txt";
     const int status = std::system(command.c_str());
     Compiled run;
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -122,16 +122,17 @@ TEST(FontCompiler, LaysOutIndexRecordsAndStrings)
     ASSERT_EQ(compiled.words.size(), 968u);
     const std::vector<double> v = decodeAll(compiled.words);
 
-    const double third = 0.66650390625, eight = 0.7998046875;   // nearest binary16 of 2/3 and 0.8
+    const double third = 0.66650390625, eight = 0.7998046875; // nearest binary16 of 2/3 and 0.8
     std::map<char, std::vector<double>> drawn = {
-        {'-', {1, -third, 0, third, 0, 0, 0}},                  // one segment
-        {'.', {0, 1, 0, -1, 0, 0}},                             // one circle
-        {'a', {2, -0.5, -eight, 0, eight, 0, eight, 0.5, -eight, // segments first, whatever the source order,
-               1, 0.0999755859375, 0.199951171875, 0.300048828125, // then circles
-               1, 0, 0, 0.5, 0, 3.140625}},                     // then arcs
+        {'-', {1, -third, 0, third, 0, 0, 0}}, // one segment
+        {'.', {0, 1, 0, -1, 0, 0}},            // one circle
+        {'a',
+         {2, -0.5, -eight, 0, eight, 0, eight, 0.5, -eight,   // segments first, whatever the source order,
+          1, 0.0999755859375, 0.199951171875, 0.300048828125, // then circles
+          1, 0, 0, 0.5, 0, 3.140625}},                        // then arcs
     };
     std::vector<double> index, records;
-    int at = 78;   // the records follow the index of 38 glyphs
+    int at = 78; // the records follow the index of 38 glyphs
     for(char ch : characterSet)
     {
         const std::vector<double> record = drawn.count(ch) ? drawn[ch] : std::vector<double>{0, 0, 0};
@@ -145,7 +146,7 @@ TEST(FontCompiler, LaysOutIndexRecordsAndStrings)
     expected.insert(expected.end(), records.begin(), records.end());
     expected.insert(expected.end(), {12, double(chars), 3, double(chars + 3), 0, double(chars + 3), 3});
     for(int k = 3; k < 12; ++k) expected.insert(expected.end(), {double(chars + 3 + k), 1});
-    expected.insert(expected.end(), {97, 45, 97, 97, 46, 120});   // "a-a", "", "a.x"
+    expected.insert(expected.end(), {97, 45, 97, 97, 46, 120}); // "a-a", "", "a.x"
     for(int k = 3; k < 12; ++k) expected.push_back(k % 2 ? 46 : 45);
     for(size_t k = 0; k < expected.size(); ++k) EXPECT_EQ(v[k], expected[k]) << "word " << k;
     for(size_t k = expected.size(); k < v.size(); ++k) ASSERT_EQ(compiled.words[k], 0) << "word " << k;
@@ -184,7 +185,8 @@ TEST(FontCompiler, RejectsWhatTheOverlayCannotReadNamingTheLine)
         {"an empty file", "", 1, "the font has 0 of the 38 glyphs; missing \" !+,-.0123456789abcdeghiklmnop"},
         {"comments only", "# a font\n\n# to come\n", 3, "the font has 0 of the 38 glyphs"},
         {"a glyph missing", withoutK, last - 2, "the font has 37 of the 38 glyphs; missing \"k\""},
-        {"a glyph beyond the set", "glyph \"a\"\nglyph \"x\"\n", 2, "\"x\" is not one of the overlay's 38 characters"},
+        {"a glyph beyond the set", "glyph \"a\"\nglyph \"x\"\n", 2,
+         "\"x\" is not one of the overlay's 38 characters"},
         {"a string missing", elevenStrings, last - 1, "the font has 11 of the 12 strings"},
         {"a thirteenth string", completeFont() + "string 12 \"a\"\n", last + 1, "string 12 is one too many"},
         {"a byte-order mark", "\xEF\xBB\xBF" + completeFont(), 1, "byte-order mark"},
@@ -230,8 +232,8 @@ TEST(FontCompiler, ExitsWithTwoForBadInputAndOneForAFailedWrite)
         {"/dev/null as the font", "/dev/null --out font.bin", "", 2, "/dev/null:1: the font has 0 of the 38 glyphs"},
         {"a directory as the output", "font.txt --out .", "", 2, ". is a directory"},
         {"a full disk", "font.txt --out font.bin", fillAFileSystem, 1, "cannot write font.bin: File too large"},
-        {"a size limit that ends the program", "font.txt --out font.bin", "printf old > font.bin && ulimit -f 1 &&", 1,
-         "File too large"},
+        {"a size limit that ends the program", "font.txt --out font.bin", "printf old > font.bin && ulimit -f 1 &&",
+         1, "File too large"},
     };
     for(const Case& c : cases)
     {
@@ -300,7 +302,8 @@ protected:
         const Glyph g = glyph(ch);
         ASSERT_EQ(g.segments.size(), given.size()) << "glyph " << ch;
         for(size_t s = 0; s < given.size(); ++s)
-            for(int k = 0; k < 4; ++k) EXPECT_NEAR(g.segments[s][k], given[s][k], 2.5e-4) << "glyph " << ch << " segment " << s;
+            for(int k = 0; k < 4; ++k)
+                EXPECT_NEAR(g.segments[s][k], given[s][k], 2.5e-4) << "glyph " << ch << " segment " << s;
         EXPECT_TRUE(g.circles.empty() && g.arcs.empty()) << "glyph " << ch;
     }
 
@@ -334,7 +337,8 @@ TEST_F(OverlayFont, KeepsTheGivenRecordsAndTheSharedStrokes)
     expectSegments('-', {{-t, 0, t, 0}});
     expectSegments('1', {{-0.5, 0.5, 0.6, 0.8}, {0.6, 0.8, 0.3, -0.8}});
     expectSegments('i', {{-0.15, 0.75, 0.15, -0.75}});
-    expectSegments('e', {{0.4, 0.7, -0.7, 0.6}, {-0.7, 0.6, -0.4, -0.8}, {-0.4, -0.8, 0.6, -0.6}, {-0.65, 0, 0.5, 0}});
+    expectSegments('e',
+                   {{0.4, 0.7, -0.7, 0.6}, {-0.7, 0.6, -0.4, -0.8}, {-0.4, -0.8, 0.6, -0.6}, {-0.65, 0, 0.5, 0}});
     const std::vector<std::vector<double>> o = {{0.5, 0.5, 0, 0.8},      {0, 0.8, -0.7, 0.3},
                                                 {-0.7, 0.3, -0.5, -0.6}, {-0.5, -0.6, 0.2, -0.7},
                                                 {0.2, -0.7, 0.6, -0.6},  {0.5, 0.5, 0.6, -0.6}};
@@ -379,9 +383,10 @@ TEST_F(OverlayFont, HoldsTheTwelveStrings)
 {
     const int S = count(words[0]);
     ASSERT_EQ(words[S], 12);
-    const char* given[12] = {"0123456789+-e.,", "borvek present", "no partycoding this time!", "well, shit.",
-                             "24 kilobyte", "anyway. we present", "vantrel", "tavo", "pelo", nullptr, nullptr,
-                             "korvex"};
+    const char* given[12] = {"0123456789+-e.,", "borvek present", "no partycoding this time!",
+                             "well, shit.",     "24 kilobyte",    "anyway. we present",
+                             "vantrel",         "tavo",           "pelo",
+                             nullptr,           nullptr,          "korvex"};
     int next = S + 25; // the characters follow the table
     for(int k = 0; k < 12; ++k)
     {

@@ -26,6 +26,7 @@ std::vector<std::string> minified(const std::vector<std::string>& texts)
 
 TEST(ShortestFloatLiteral, WritesTheShortestTextOfTheSameFloat)
 {
+    // clang-format off
     const struct {
         const char* literal;
         const char* shortest;
@@ -40,6 +41,7 @@ TEST(ShortestFloatLiteral, WritesTheShortestTextOfTheSameFloat)
         {"12", "12"},            {"0x1F", "0x1F"},       {"2u", "2u"},           {"1e50", "1e50"},
         {"1.0lf", "1.0lf"},      {".5", ".5"},
     };
+    // clang-format on
     for(const auto& c : cases) EXPECT_EQ(shortestFloatLiteral(c.literal), c.shortest) << c.literal;
 }
 
@@ -52,7 +54,7 @@ TEST(ShortestFloatLiteral, AnyFloatReadsBackTheSame)
         float value;
         std::memcpy(&value, &bits, sizeof value);
         value = std::abs(value);
-        if(!(value - value == 0.0f)) continue;   // literals are finite
+        if(!(value - value == 0.0f)) continue; // literals are finite
         char text[64];
         const auto end = std::to_chars(text, text + sizeof text, double(value), std::chars_format::scientific, 12);
         const std::string literal(text, end.ptr);
@@ -63,7 +65,7 @@ TEST(ShortestFloatLiteral, AnyFloatReadsBackTheSame)
         std::from_chars(shortest.data(), shortest.data() + shortest.size(), asDouble);
         ASSERT_EQ(asFloat, value) << literal << " -> " << shortest;
         ASSERT_EQ(float(asDouble), value) << literal << " -> " << shortest;
-        ASSERT_NE(shortest.find_first_of(".e"), std::string::npos) << shortest;   // still a float
+        ASSERT_NE(shortest.find_first_of(".e"), std::string::npos) << shortest; // still a float
         ASSERT_LE(shortest.size(), literal.size());
     }
 }
@@ -99,16 +101,16 @@ TEST(MinifyShaders, EveryNameMeansWhatItMeantInItsScope)
     const std::vector<std::string> out = minified({
         "#version 130\n"
         "const float k = 2.0;\n"
-        "float twice(float length) { return length * k; }\n"   // a parameter named like a built-in
+        "float twice(float length) { return length * k; }\n" // a parameter named like a built-in
         "void main()\n"
         "{\n"
         "    float x = 1.0;\n"
         "    {\n"
-        "        float k = x;\n"      // hides the global k in this block only
+        "        float k = x;\n" // hides the global k in this block only
         "        x += k;\n"
         "    }\n"
         "    for(int k = 0; k < 2; ++k) x += float(k);\n"
-        "    float y = x * k + length(vec2(x));\n"   // the global k again, and the built-in
+        "    float y = x * k + length(vec2(x));\n" // the global k again, and the built-in
         "    gl_FragColor = vec4(twice(y));\n"
         "}\n",
     });
@@ -124,7 +126,7 @@ TEST(MinifyShaders, WritesOutEveryMacroWhereItIsUsed)
         "#version 130\n"
         "#define COUNT 4\n"
         "#define HALF (0.50)\n"
-        "#define ADD(x, y) total += (x) * HALF + y;\n"   // total: the name at the place of use
+        "#define ADD(x, y) total += (x) * HALF + y;\n" // total: the name at the place of use
         "void main()\n"
         "{\n"
         "    float total = 0.0;\n"
@@ -142,16 +144,16 @@ TEST(MinifyShaders, LeavesOutWhatNoProgramReaches)
 {
     const std::vector<std::string> out = minified({
         "#version 130\n"
-        "const float pi = acos(-1.0);\n"       // unused here
+        "const float pi = acos(-1.0);\n" // unused here
         "const float tau = 6.28;\n"
-        "float helper(float x);\n"             // defined in the library unit below
+        "float helper(float x);\n" // defined in the library unit below
         "float unused(float x) { return x; }\n"
         "void main() { gl_FragColor = vec4(helper(tau)); }\n",
         "#version 130\n"
-        "const float pi = acos(-1.0);\n"       // used by helper
+        "const float pi = acos(-1.0);\n" // used by helper
         "float helper(float x) { return x * pi; }\n"
         "float alsoUnused() { return pi; }\n",
-        "#version 130\n"                       // nothing here is used: its shortest declaration stays
+        "#version 130\n" // nothing here is used: its shortest declaration stays
         "const float pi = acos(-1.0);\n"
         "float lonely(float x) { return sin(x) * pi; }\n",
     });
@@ -165,7 +167,7 @@ TEST(MinifyShaders, RefusesWhatItDoesNotHandleAndSaysWhere)
     const struct {
         const char* text;
         int line;
-        const char* message;   // a part of it
+        const char* message; // a part of it
     } cases[] = {
         {"#version 130\nstruct S { float x; };\n", 2, "'struct' is not handled"},
         {"#version 130\n#ifdef X\n#endif\n", 2, "#ifdef is not handled"},

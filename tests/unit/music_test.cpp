@@ -8,8 +8,10 @@ namespace {
 
 TEST(Music, BlockCountsReachPastTheSongByUpToOneBlock)
 {
-    const struct { int selection; int32_t blocks, frames; } sides[] = {
-        {0, 423, 6930432}, {1, 106, 6946816}, {2, 27, 7077888}, {3, 7, 7340032}};
+    const struct {
+        int selection;
+        int32_t blocks, frames;
+    } sides[] = {{0, 423, 6930432}, {1, 106, 6946816}, {2, 27, 7077888}, {3, 7, 7340032}};
     for(const auto& side : sides)
     {
         chooseFromList(soundBufferList, side.selection);

@@ -9,15 +9,16 @@
 
 namespace {
 
-std::string calls;   // what the backend was asked, in order
+std::string calls; // what the backend was asked, in order
 
 const Platform recordingPlatform = {
     .getProcAddress = [](const char*) -> void* { return nullptr; },
     .pumpMessages = [] { return true; },
     .allocateZeroed = [](size_t) -> void* { return nullptr; },
-    .startAudio = [](const void*, uint32_t, uint32_t sampleRate, int channels) {
-        calls += "start " + std::to_string(sampleRate) + " Hz " + std::to_string(channels) + " channels ";
-    },
+    .startAudio =
+        [](const void*, uint32_t, uint32_t sampleRate, int channels) {
+            calls += "start " + std::to_string(sampleRate) + " Hz " + std::to_string(channels) + " channels ";
+        },
     .pauseAudio = [] { calls += "pause "; },
     .restartAudio = [] { calls += "restart "; },
     .audioPosition = [] { return uint32_t(0); },

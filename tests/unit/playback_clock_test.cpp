@@ -34,7 +34,7 @@ DeviceRun runDevice(double speed, double jitterMilliseconds, double seconds, dou
     const uint64_t start = 1000 * millisecond;
     clock.start(start, frameRate, songFrames, true);
     uint64_t handed = 0, consumed = 0, requests = 0;
-    uint64_t nextRequest = start + 5 * millisecond;   // the device starts a little later
+    uint64_t nextRequest = start + 5 * millisecond; // the device starts a little later
     uint32_t last = 0;
     DeviceRun run;
     for(uint64_t now = start; now < start + uint64_t(seconds * 1e9); now += frameInterval)
@@ -50,7 +50,8 @@ DeviceRun runDevice(double speed, double jitterMilliseconds, double seconds, dou
         const uint32_t position = clock.position(now);
         EXPECT_GE(position, last) << "backwards at " << (now - start) * 1e-9 << " s";
         EXPECT_LE(position, handed) << "ahead of the device at " << (now - start) * 1e-9 << " s";
-        EXPECT_GE(position + period, consumed) << "more than a period behind the device at " << (now - start) * 1e-9 << " s";
+        EXPECT_GE(position + period, consumed)
+            << "more than a period behind the device at " << (now - start) * 1e-9 << " s";
         last = position;
         if(now >= start + uint64_t(settle * 1e9))
         {
@@ -80,7 +81,7 @@ TEST(PlaybackClock, AdvancesEvenlyFromFrameToFrameBetweenRequests)
 {
     // A clock that steps by whole periods would move 0, 1024 or 2048 frames from one frame to the next; this
     // one moves by the frame's own duration once it has settled, whatever the requests' jitter.
-    const double stepFrames = frameInterval * 1e-9 * frameRate;   // 735 frames at 60 Hz
+    const double stepFrames = frameInterval * 1e-9 * frameRate; // 735 frames at 60 Hz
     for(double jitter : {0.0, 3.0})
     {
         SCOPED_TRACE(testing::Message() << "jitter " << jitter << " ms");

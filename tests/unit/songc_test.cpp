@@ -42,8 +42,8 @@ Compiled compile(const std::string& source,
                  const std::string& setup = "")
 {
     static int runs = 0;
-    const fs::path dir = fs::temp_directory_path() / ("vantrel-songc-" + std::to_string(getpid()) + "-" +
-                                                      std::to_string(runs++));
+    const fs::path dir =
+        fs::temp_directory_path() / ("vantrel-songc-" + std::to_string(getpid()) + "-" + std::to_string(runs++));
     fs::remove_all(dir);
     fs::create_directories(dir);
     std::ofstream(dir / "song.txt", std::ios::binary) << source;
@@ -131,24 +131,24 @@ note 1.875 2.25 0 1 slide 10 pan 1
     ASSERT_EQ(c.block.size(), 13924u);
     // NTRK 2, NMOD 3, NPTN 2, NNOT 3, NDRM 2: offsets 0, 3, 5, 7, 9, 11, 14, 17, 20, 23, 26, 29, 32, 35, 38, 41, 44
     const uint16_t want[] = {
-        0x0000, 0x4000, 0x4200,         // trk_sep: 0, 2, 3
-        0x54F0, 0x0000,                 // trk_syn: 79, 0
-        0x347B, 0x3C00,                 // trk_norm: 0.28 -> 0.280029296875, 1
-        0x3555, 0x4200,                 // trk_rel: 1/3, 3
-        0x3000, 0x0000,                 // trk_slide: 0.125, 0
-        0x4800, 0x4C00, 0x4E00,         // mod_on: 8, 16, 24
-        0x4C00, 0x4D00, 0x4E40,         // mod_off: 16, 20, 25
-        0x3C00, 0x0000, 0x0000,         // mod_ptn: 1, 0, 0
-        0xCA00, 0x0000, 0x0000,         // mod_transp: -12, 0, 0
-        0x0000, 0x3C00, 0x4200,         // ptn_sep: 0, 1, 3
-        0x0000, 0x3F80, 0x3F80,         // note_on: 0, 15/8, 1.875
-        0x3F80, 0x4000, 0x4080,         // note_off: 1+7/8, 2, 2.25
-        0x4C80, 0x51C0, 0x0000,         // note_pitch: F#2 = 18, Bb4 = 46, drum 0
-        0xB800, 0x0000, 0x3C00,         // note_pan: -0.5, 0, 1
-        0x3A00, 0x3866, 0x3C00,         // note_vel: 0.75, 0.55 -> 0.5498046875, 1
-        0xD380, 0x0000, 0x4900,         // note_slide: -60, 0, 10
-        0x0000, 0x3266,                 // drum_rel: 0, 0.2 -> 0.199951171875
-        0x0000,                         // the zero word after the table
+        0x0000, 0x4000, 0x4200, // trk_sep: 0, 2, 3
+        0x54F0, 0x0000,         // trk_syn: 79, 0
+        0x347B, 0x3C00,         // trk_norm: 0.28 -> 0.280029296875, 1
+        0x3555, 0x4200,         // trk_rel: 1/3, 3
+        0x3000, 0x0000,         // trk_slide: 0.125, 0
+        0x4800, 0x4C00, 0x4E00, // mod_on: 8, 16, 24
+        0x4C00, 0x4D00, 0x4E40, // mod_off: 16, 20, 25
+        0x3C00, 0x0000, 0x0000, // mod_ptn: 1, 0, 0
+        0xCA00, 0x0000, 0x0000, // mod_transp: -12, 0, 0
+        0x0000, 0x3C00, 0x4200, // ptn_sep: 0, 1, 3
+        0x0000, 0x3F80, 0x3F80, // note_on: 0, 15/8, 1.875
+        0x3F80, 0x4000, 0x4080, // note_off: 1+7/8, 2, 2.25
+        0x4C80, 0x51C0, 0x0000, // note_pitch: F#2 = 18, Bb4 = 46, drum 0
+        0xB800, 0x0000, 0x3C00, // note_pan: -0.5, 0, 1
+        0x3A00, 0x3866, 0x3C00, // note_vel: 0.75, 0.55 -> 0.5498046875, 1
+        0xD380, 0x0000, 0x4900, // note_slide: -60, 0, 10
+        0x0000, 0x3266,         // drum_rel: 0, 0.2 -> 0.199951171875
+        0x0000,                 // the zero word after the table
     };
     for(size_t i = 0; i < std::size(want); ++i)
         EXPECT_EQ(word(c.block, int(i)), want[i]) << "word " << i << std::hex << ": 0x" << word(c.block, int(i));
@@ -211,9 +211,11 @@ TEST(Songc, RejectsSongsTheSequencerCannotPlay)
         {tracks + "module 0 0 0 0 1\nmodule 1 0 0 0 1\npattern 0\n", 6, "pattern without notes"},
         {tracks + "module 0 0 0 0 1\n" + pattern, 2, "track 1 has no module"},
         {tracks + "module 0 0 0 0 1\nmodule 1 0 0 0 1\npattern 0\nnote 0 1 2 1\n", 7, "drum 2 out of range 0..1"},
-        {tracks + "module 0 0 0 0 1\nmodule 1 0 0 0 1\n" + pattern + "track 2 instrument 0 gain 1 release 0 slide 0\n",
+        {tracks + "module 0 0 0 0 1\nmodule 1 0 0 0 1\n" + pattern +
+             "track 2 instrument 0 gain 1 release 0 slide 0\n",
          8, "'track' entries must form one block"},
-        {songOfCounts(1, 1, 1, 1158, 0) + "note 20 21 0 1\n", 1162, "the song needs 6966 words, the block holds 6960"},
+        {songOfCounts(1, 1, 1, 1158, 0) + "note 20 21 0 1\n", 1162,
+         "the song needs 6966 words, the block holds 6960"},
         {"", 1, "the song has no track"},
         {"# no song yet\n\n", 2, "the song has no track"},
         {"\xEF\xBB\xBF" + tracks, 1, "byte-order mark"},

@@ -51,13 +51,18 @@ TEST(Timeline, AStartTimeBelongsToTheSceneThatStartsThere)
 {
     // Times reach the comparison as floats: the first float at or past a start shows the new scene from
     // scene time 0, the float before it still the old scene.
-    const struct { double start; Scene before, after; } starts[] = {
-        {49.655, graffitiScene, blocksScene}, {82.76, blocksScene, canyonScene}, {99.31, canyonScene, cellsScene}};
+    const struct {
+        double start;
+        Scene before, after;
+    } starts[] = {{49.655, graffitiScene, blocksScene},
+                  {82.76, blocksScene, canyonScene},
+                  {99.31, canyonScene, cellsScene}};
     for(const auto& s : starts)
     {
         float first = float(s.start);
         if(double(first) < s.start) first = std::nextafter(first, 200.0f);
-        const TimelinePoint at = timelineAt(first, 0, 0, 157.0), before = timelineAt(std::nextafter(first, 0.0f), 0, 0, 157.0);
+        const TimelinePoint at = timelineAt(first, 0, 0, 157.0),
+                            before = timelineAt(std::nextafter(first, 0.0f), 0, 0, 157.0);
         EXPECT_EQ(at.scene, s.after) << s.start;
         EXPECT_GE(at.sceneTime, 0.0f);
         EXPECT_LT(at.sceneTime, 1e-5f);

@@ -13,6 +13,7 @@ namespace {
 
 // ---- words of the language ----
 
+// clang-format off
 const std::set<std::string> typeWords = {
     "void", "bool", "int", "uint", "float", "vec2", "vec3", "vec4", "bvec2", "bvec3", "bvec4", "ivec2", "ivec3",
     "ivec4", "uvec2", "uvec3", "uvec4", "mat2", "mat3", "mat4", "mat2x2", "mat2x3", "mat2x4", "mat3x2", "mat3x3",
@@ -56,6 +57,7 @@ const std::set<std::string> builtinFunctions = {
     "shadow1DProj", "shadow2DProj", "shadow1DLod", "shadow2DLod", "shadow1DProjLod", "shadow2DProjLod", "dFdx",
     "dFdy", "fwidth", "noise1", "noise2", "noise3", "noise4", "ftransform", "packUnorm2x16", "unpackUnorm2x16",
     "packHalf2x16", "unpackHalf2x16", "bitfieldExtract", "bitfieldInsert", "bitCount", "findLSB", "findMSB"};
+// clang-format on
 
 bool isKeyword(const std::string& word)
 {
@@ -72,9 +74,9 @@ struct Token {
     Kind kind;
     std::string text;
     int line;
-    int symbol = -1;              // the declaration a word names
-    bool dropped = false;         // left out of the output
-    std::vector<Token> parts;     // a directive's tokens after the #
+    int symbol = -1;          // the declaration a word names
+    bool dropped = false;     // left out of the output
+    std::vector<Token> parts; // a directive's tokens after the #
 };
 
 struct Failure {
@@ -96,8 +98,8 @@ bool isWordChar(char ch)
 }
 
 // Longest first.
-const char* const operators[] = {"<<=", ">>=", "++", "--", "+=", "-=", "*=", "/=", "%=", "<<", ">>", "<=", ">=",
-                                 "==", "!=", "&&", "||", "^^", "&=", "|=", "^="};
+const char* const operators[] = {"<<=", ">>=", "++", "--", "+=", "-=", "*=", "/=", "%=", "<<", ">>",
+                                 "<=",  ">=",  "==", "!=", "&&", "||", "^^", "&=", "|=", "^="};
 
 std::vector<Token> lex(const std::string& text, int firstLine, bool inDirective)
 {
@@ -182,7 +184,7 @@ std::vector<Token> lex(const std::string& text, int firstLine, bool inDirective)
                    isDigit(text[i + sign]))
                     for(i += sign; i < text.size() && isDigit(text[i]);) ++i;
             }
-            while(i < text.size() && isWordChar(text[i])) ++i;   // u, f, lf
+            while(i < text.size() && isWordChar(text[i])) ++i; // u, f, lf
             tokens.push_back({Kind::number, text.substr(start, i - start), line});
             continue;
         }
@@ -232,7 +234,7 @@ public:
 
 private:
     std::map<std::string, Macro> macros;
-    std::set<std::string> expanding;   // no macro is written out inside itself
+    std::set<std::string> expanding; // no macro is written out inside itself
 
     void directive(const Token& token, std::vector<Token>& out)
     {
@@ -244,8 +246,9 @@ private:
             return;
         }
         if((kind != "define" && kind != "undef") || parts.size() < 2 || parts[1].kind != Kind::word)
-            throw Failure{token.line, "#" + kind + " is not handled: the minifier knows #version, #extension, "
-                                      "#pragma, #line, #define and #undef"};
+            throw Failure{token.line, "#" + kind +
+                                          " is not handled: the minifier knows #version, #extension, "
+                                          "#pragma, #line, #define and #undef"};
         const std::string& name = parts[1].text;
         if(kind == "undef")
         {
@@ -260,8 +263,10 @@ private:
         {
             macro.functionLike = true;
             for(body = 3; body < parts.size() && parts[body].text != ")"; ++body)
-                if(parts[body].kind == Kind::word) macro.parameters.push_back(parts[body].text);
-                else if(parts[body].text != ",") throw Failure{token.line, "the parameters of " + name + " are not names"};
+                if(parts[body].kind == Kind::word)
+                    macro.parameters.push_back(parts[body].text);
+                else if(parts[body].text != ",")
+                    throw Failure{token.line, "the parameters of " + name + " are not names"};
             if(body == parts.size()) throw Failure{token.line, "the parameters of " + name + " are not closed"};
             ++body;
         }
@@ -276,8 +281,8 @@ private:
         {
             Token token = tokens[i];
             if(line >= 0) token.line = line;
-            const auto found = token.kind == Kind::word && !expanding.count(token.text) ? macros.find(token.text)
-                                                                                          : macros.end();
+            const auto found =
+                token.kind == Kind::word && !expanding.count(token.text) ? macros.find(token.text) : macros.end();
             const bool call = i + 1 < tokens.size() && tokens[i + 1].text == "(";
             if(found == macros.end() || (found->second.functionLike && !call))
             {
@@ -286,7 +291,8 @@ private:
             }
             const Macro& macro = found->second;
             std::vector<Token> body;
-            if(!macro.functionLike) body = macro.body;
+            if(!macro.functionLike)
+                body = macro.body;
             else
             {
                 // The arguments, split at the commas outside brackets, each written out before it is used.
@@ -313,8 +319,10 @@ private:
                 for(const Token& part : macro.body)
                 {
                     const auto parameter = std::find(macro.parameters.begin(), macro.parameters.end(), part.text);
-                    if(part.kind != Kind::word || parameter == macro.parameters.end()) body.push_back(part);
-                    else expand(arguments[size_t(parameter - macro.parameters.begin())], body, -1);
+                    if(part.kind != Kind::word || parameter == macro.parameters.end())
+                        body.push_back(part);
+                    else
+                        expand(arguments[size_t(parameter - macro.parameters.begin())], body, -1);
                 }
             }
             expanding.insert(token.text);
@@ -329,9 +337,9 @@ private:
 struct Symbol {
     std::string name, newName;
     bool global = false;
-    bool kept = false;                 // keeps its name
+    bool kept = false; // keeps its name
     int uses = 0;
-    int order = 0;                     // declaration order, for a stable naming
+    int order = 0; // declaration order, for a stable naming
 };
 
 struct Function {
@@ -343,17 +351,17 @@ struct Function {
 struct Declaration {
     enum Kind { definition, prototype, constant, variable } kind = variable;
     size_t unit = 0, begin = 0, end = 0;
-    std::vector<int> symbols;      // the names it declares
-    std::set<int> references;      // the globals it names
+    std::vector<int> symbols; // the names it declares
+    std::set<int> references; // the globals it names
     bool live = false;
 };
 
 struct Program {
     std::vector<Symbol> symbols;
-    std::map<std::string, int> globals;   // by name, shared by every unit
+    std::map<std::string, int> globals; // by name, shared by every unit
     std::vector<Function> functions;
     std::vector<Declaration> declarations;
-    std::set<std::string> externals;      // names used and never declared: built-ins
+    std::set<std::string> externals; // names used and never declared: built-ins
 };
 
 // One unit's pass over its tokens: every declaration and the symbol of every word that names one.
@@ -361,15 +369,16 @@ class UnitParser {
 public:
     UnitParser(std::vector<Token>& tokens, Program& program, size_t unit)
         : tokens(tokens), program(program), unit(unit)
-    {
-    }
+    {}
 
     void parse()
     {
         while(i < tokens.size())
         {
-            if(tokens[i].kind == Kind::directive) ++i;   // as it is
-            else externalDeclaration();
+            if(tokens[i].kind == Kind::directive)
+                ++i; // as it is
+            else
+                externalDeclaration();
         }
     }
 
@@ -378,9 +387,9 @@ private:
     Program& program;
     size_t unit;
     size_t i = 0;
-    int declaration = -1;                               // the global declaration being read
-    std::set<std::string> declaredHere;                 // the unit's globals so far
-    std::vector<std::map<std::string, int>> scopes;     // the locals seen at this point, innermost last
+    int declaration = -1;                           // the global declaration being read
+    std::set<std::string> declaredHere;             // the unit's globals so far
+    std::vector<std::map<std::string, int>> scopes; // the locals seen at this point, innermost last
     int function = -1;
 
     // -- looking at tokens --
@@ -536,7 +545,8 @@ private:
         const bool interface = qualifiers();
         type();
         Token& name = expectName();
-        if(at("(")) functionDeclaration(name);
+        if(at("("))
+            functionDeclaration(name);
         else
         {
             program.declarations[declaration].kind = constant ? Declaration::constant : Declaration::variable;
@@ -558,8 +568,10 @@ private:
                 ++i;
                 expression({",", ";"});
             }
-            if(global) declareGlobal(*name, interface);
-            else declareLocal(*name);
+            if(global)
+                declareGlobal(*name, interface);
+            else
+                declareLocal(*name);
             if(at(";")) break;
             expect(",");
             name = &expectName();
@@ -580,15 +592,17 @@ private:
         {
             while(atWordIn(qualifierWords))
             {
-                if(tokens[i].text == "in") tokens[i].dropped = true;   // the default
+                if(tokens[i].text == "in") tokens[i].dropped = true; // the default
                 ++i;
             }
             type();
             if(atName())
             {
                 Token& parameter = tokens[i++];
-                if(at("[")) arraySize();
-                else parameterNames.push_back(&parameter);
+                if(at("["))
+                    arraySize();
+                else
+                    parameterNames.push_back(&parameter);
                 declareLocal(parameter);
             }
             if(!at(")")) expect(",");
@@ -712,14 +726,16 @@ private:
                     if(token.kind == Kind::symbol && token.text == stop) return;
             if(token.kind == Kind::symbol)
             {
-                if(token.text == "(" || token.text == "[") ++depth;
-                else if(token.text == ")" || token.text == "]") --depth;
+                if(token.text == "(" || token.text == "[")
+                    ++depth;
+                else if(token.text == ")" || token.text == "]")
+                    --depth;
                 else if(token.text == "{" || token.text == "}" || (token.text == ";" && depth > 0))
                     throw Failure{token.line, "unexpected '" + token.text + "'"};
                 if(depth < 0) throw Failure{token.line, "unbalanced '" + token.text + "'"};
             }
-            else if(token.kind == Kind::word && !(i > 0 && tokens[i - 1].kind == Kind::symbol &&
-                                                  tokens[i - 1].text == "."))
+            else if(token.kind == Kind::word &&
+                    !(i > 0 && tokens[i - 1].kind == Kind::symbol && tokens[i - 1].text == "."))
                 resolve(token);
         }
     }
@@ -746,8 +762,8 @@ void dropUnreachable(Program& program, std::vector<std::vector<Token>>& tokens)
         for(Declaration& declaration : program.declarations)
         {
             if(declaration.live) continue;
-            const bool unitOnly = declaration.kind == Declaration::constant ||
-                                  declaration.kind == Declaration::prototype;
+            const bool unitOnly =
+                declaration.kind == Declaration::constant || declaration.kind == Declaration::prototype;
             const std::set<int>& referenced = unitOnly ? referencedInUnit[declaration.unit] : referencedAnywhere;
             bool needed = false;
             for(int id : declaration.symbols) needed = needed || program.symbols[id].kept || referenced.count(id);
@@ -848,8 +864,8 @@ bool needsSpace(const std::string& before, const std::string& after)
     const char a = before.back(), b = after.front();
     if(isWordChar(a) && isWordChar(b)) return true;
     const char pair[] = {a, b, '\0'};
-    for(const char* joined : {"++", "--", "+=", "-=", "*=", "/=", "%=", "<<", ">>", "<=", ">=", "==", "!=", "&&",
-                              "||", "^^", "&=", "|=", "^=", "//", "/*"})
+    for(const char* joined : {"++", "--", "+=", "-=", "*=", "/=", "%=", "<<", ">>", "<=", ">=",
+                              "==", "!=", "&&", "||", "^^", "&=", "|=", "^=", "//", "/*"})
         if(std::strcmp(pair, joined) == 0) return true;
     return false;
 }
@@ -903,11 +919,14 @@ bool readsAs(const std::string& text, float value)
 // an exponent; the point when they tie.
 std::string shortestForm(const std::string& digits, int power)
 {
-    const int pointAfter = int(digits.size()) + power;   // digits before the point
+    const int pointAfter = int(digits.size()) + power; // digits before the point
     std::string fixed;
-    if(power >= 0) fixed.append(digits).append(size_t(power), '0').append(".");
-    else if(pointAfter > 0) fixed.append(digits, 0, size_t(pointAfter)).append(".").append(digits, size_t(pointAfter));
-    else fixed.append(".").append(size_t(-pointAfter), '0').append(digits);
+    if(power >= 0)
+        fixed.append(digits).append(size_t(power), '0').append(".");
+    else if(pointAfter > 0)
+        fixed.append(digits, 0, size_t(pointAfter)).append(".").append(digits, size_t(pointAfter));
+    else
+        fixed.append(".").append(size_t(-pointAfter), '0').append(digits);
     const std::string scientific = digits + "e" + std::to_string(power);
     return power != 0 && scientific.size() < fixed.size() ? scientific : fixed;
 }
@@ -920,7 +939,7 @@ std::string shortestFloatLiteral(const std::string& literal)
     if(!body.empty() && (body.back() == 'f' || body.back() == 'F')) body.pop_back();
     if(body.empty() || body.find_first_not_of("0123456789.eE+-") != std::string::npos ||
        body.find_first_of(".eE") == std::string::npos)
-        return literal;   // an integer, a double (lf) or not a number
+        return literal; // an integer, a double (lf) or not a number
     float value;
     const auto read = std::from_chars(body.data(), body.data() + body.size(), value);
     if(read.ec != std::errc() || read.ptr != body.data() + body.size() || !(value - value == 0.0f)) return literal;
@@ -929,9 +948,9 @@ std::string shortestFloatLiteral(const std::string& literal)
     for(int precision = 1; precision <= 9; ++precision)
     {
         char buffer[32];
-        const auto written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific,
-                                           precision - 1);
-        const std::string text(buffer, written.ptr);   // d.ddde+XX
+        const auto written =
+            std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, precision - 1);
+        const std::string text(buffer, written.ptr); // d.ddde+XX
         const size_t e = text.find('e');
         std::string digits = text.substr(0, e);
         digits.erase(std::remove(digits.begin(), digits.end(), '.'), digits.end());

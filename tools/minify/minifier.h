@@ -6,8 +6,8 @@
 #include <vector>
 
 struct ShaderUnit {
-    std::string name;   // for messages
-    std::string text;   // GLSL 1.30, includes already expanded; replaced by its minified form
+    std::string name; // for messages
+    std::string text; // GLSL 1.30, includes already expanded; replaced by its minified form
 };
 
 struct MinifyProblem {

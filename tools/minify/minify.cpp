@@ -22,13 +22,15 @@ int main(int argc, char** argv)
     for(int i = 1; i < argc; ++i)
     {
         const std::string arg = argv[i];
-        if(arg == "--out-dir" && i + 1 < argc) outDir = argv[++i];
+        if(arg == "--out-dir" && i + 1 < argc)
+            outDir = argv[++i];
         else if(arg.rfind("--", 0) == 0)
         {
             std::fprintf(stderr, "vantrel-minify: unknown option %s\n%s", arg.c_str(), usage);
             return 2;
         }
-        else paths.push_back(arg);
+        else
+            paths.push_back(arg);
     }
     if(outDir.empty() || paths.empty())
     {

@@ -59,7 +59,10 @@ void* allocateZeroed(size_t bytes)
 void startAudio(const void*, uint32_t, uint32_t, int) {}
 void pauseAudio() {}
 void restartAudio() {}
-uint32_t audioPosition() { return 0; }
+uint32_t audioPosition()
+{
+    return 0;
+}
 
 void fail(const char* message)
 {
@@ -84,7 +87,7 @@ const Platform headlessPlatform = {
     .quit = quit,
 };
 
-constexpr GLenum glRgb = 0x1907;   // GL_RGB, which the core's GL subset has no use for
+constexpr GLenum glRgb = 0x1907; // GL_RGB, which the core's GL subset has no use for
 
 // The picture buffer: width x height RGB pixels and one more row to turn the picture over in.
 uint8_t* picture;
@@ -102,10 +105,12 @@ std::string startHeadless(int width, int height)
     if(display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr))
         return "no EGL display on Mesa's surfaceless platform";
 
+    // clang-format off
     const EGLint configAttributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
                                        EGL_RED_SIZE,     8,               EGL_GREEN_SIZE,      8,
                                        EGL_BLUE_SIZE,    8,               EGL_ALPHA_SIZE,      8,
                                        EGL_NONE};
+    // clang-format on
     EGLConfig config;
     EGLint configs = 0;
     if(!eglChooseConfig(display, configAttributes, &config, 1, &configs) || configs < 1)
@@ -113,12 +118,12 @@ std::string startHeadless(int width, int height)
 
     const EGLint surfaceAttributes[] = {EGL_WIDTH, width, EGL_HEIGHT, height, EGL_NONE};
     EGLSurface surface = eglCreatePbufferSurface(display, config, surfaceAttributes);
-    if(surface == EGL_NO_SURFACE) return "cannot create a pbuffer of " + std::to_string(width) + "x" +
-                                         std::to_string(height);
+    if(surface == EGL_NO_SURFACE)
+        return "cannot create a pbuffer of " + std::to_string(width) + "x" + std::to_string(height);
 
     if(!eglBindAPI(EGL_OPENGL_API)) return "EGL cannot bind desktop OpenGL";
-    const EGLint contextAttributes[] = {EGL_CONTEXT_OPENGL_PROFILE_MASK,
-                                        EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT, EGL_NONE};
+    const EGLint contextAttributes[] = {EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT,
+                                        EGL_NONE};
     EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, contextAttributes);
     if(context == EGL_NO_CONTEXT) return "cannot create a compatibility-profile OpenGL context";
     if(!eglMakeCurrent(display, surface, surface, context)) return "cannot make the OpenGL context current";

@@ -15,17 +15,17 @@
 
 namespace {
 
-SDL_AudioDeviceID device;   // 0 when there is none
+SDL_AudioDeviceID device; // 0 when there is none
 PlaybackClock playbackClock;
-const uint8_t* song;        // 16-bit frames of frameBytes bytes each
+const uint8_t* song; // 16-bit frames of frameBytes bytes each
 uint32_t songFrames, frameBytes;
-uint32_t nextFrame;         // the first frame not yet handed to the device
+uint32_t nextFrame; // the first frame not yet handed to the device
 
 uint64_t nowNanoseconds()
 {
-    return uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                        std::chrono::steady_clock::now().time_since_epoch())
-                        .count());
+    return uint64_t(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
 }
 
 // Runs on SDL's audio thread with the device locked.
@@ -42,8 +42,14 @@ void fillPeriod(void*, Uint8* stream, int bytes)
 
 // The clock is shared with the audio thread: every use outside the callback holds the device lock.
 struct ClockLock {
-    ClockLock() { if(device) SDL_LockAudioDevice(device); }
-    ~ClockLock() { if(device) SDL_UnlockAudioDevice(device); }
+    ClockLock()
+    {
+        if(device) SDL_LockAudioDevice(device);
+    }
+    ~ClockLock()
+    {
+        if(device) SDL_UnlockAudioDevice(device);
+    }
 };
 
 // The sound libraries behind SDL's drivers report each device they fail to open on stderr themselves
@@ -75,14 +81,15 @@ void startSdlAudio(const void* frames, uint32_t frameCount, uint32_t sampleRate,
 
     const char* problem = nullptr;
     const int stderrCopy = silenceStderr();
-    if(SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) problem = "no audio driver";
+    if(SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        problem = "no audio driver";
     else
     {
         SDL_AudioSpec wanted = {};
         wanted.freq = int(sampleRate);
         wanted.format = AUDIO_S16LSB;
         wanted.channels = Uint8(channels);
-        wanted.samples = 1024;   // frames per period: about 23 ms, the clock's coarsest step
+        wanted.samples = 1024; // frames per period: about 23 ms, the clock's coarsest step
         wanted.callback = fillPeriod;
         SDL_AudioSpec obtained;
         // SDL converts to whatever the device takes, so the callback always speaks the song's format.

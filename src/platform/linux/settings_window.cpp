@@ -77,7 +77,7 @@ GtkWidget* list(const ChoiceList& choices)
 bool startGtk(int& argc, char**& argv)
 {
     gtkStarted = gtk_init_check(&argc, &argv);
-    XSetIOErrorHandler(displayWentAway);   // after GTK, which sets its own
+    XSetIOErrorHandler(displayWentAway); // after GTK, which sets its own
     return gtkStarted;
 }
 

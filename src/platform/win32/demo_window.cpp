@@ -9,7 +9,7 @@ namespace {
 constexpr char demoWindowClass[] = "Korvex Demo Window";
 
 HWND demoWindow;
-HDC deviceContext;   // kept for every buffer swap
+HDC deviceContext; // kept for every buffer swap
 
 LRESULT CALLBACK demoWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -74,7 +74,8 @@ void createDemoWindow(HINSTANCE instance)
     // A legacy context: the passes draw immediate-mode quads beside GLSL 1.30 programs.
     const HGLRC context = wglCreateContext(deviceContext);
     if(!context) failWithMessage("No OpenGL rendering context can be created for the demo window.");
-    if(!wglMakeCurrent(deviceContext, context)) failWithMessage("The OpenGL rendering context cannot be made current.");
+    if(!wglMakeCurrent(deviceContext, context))
+        failWithMessage("The OpenGL rendering context cannot be made current.");
 }
 
 void hideDemoWindow()

@@ -9,9 +9,9 @@ struct ChildControl {
     const char* className;
     const char* text;
     int id;
-    int x, y, width, height;   // pixels in the settings window's client area
-    DWORD style;               // beyond WS_CHILD | WS_VISIBLE
-    const ChoiceList* list;    // the entries of a ComboBox
+    int x, y, width, height; // pixels in the settings window's client area
+    DWORD style;             // beyond WS_CHILD | WS_VISIBLE
+    const ChoiceList* list;  // the entries of a ComboBox
 };
 
 constexpr DWORD listStyle = CBS_DROPDOWN | CBS_HASSTRINGS;
@@ -47,9 +47,7 @@ LRESULT CALLBACK settingsWindowProcedure(HWND window, UINT message, WPARAM wPara
             // CB_ERR (an edited field) is the core's noSelection: the previous choice stands.
             chooseFromList(id, int(SendMessageA(control, CB_GETCURSEL, 0, 0)));
             break;
-        case muteBox:
-            SendMessageA(control, BM_SETCHECK, toggleMute() ? BST_CHECKED : BST_UNCHECKED, 0);
-            break;
+        case muteBox: SendMessageA(control, BM_SETCHECK, toggleMute() ? BST_CHECKED : BST_UNCHECKED, 0); break;
         case partyButton:
             DestroyWindow(window);
             PostQuitMessage(0);
@@ -70,8 +68,8 @@ void runSettingsWindow(HINSTANCE instance)
     windowClass.lpszClassName = "Settings";
     RegisterClassA(&windowClass);
 
-    const HWND window = CreateWindowExA(0, "Settings", programTitle, WS_OVERLAPPEDWINDOW, 200, 200, 300, 300,
-                                        nullptr, nullptr, instance, nullptr);
+    const HWND window = CreateWindowExA(0, "Settings", programTitle, WS_OVERLAPPEDWINDOW, 200, 200, 300, 300, nullptr,
+                                        nullptr, instance, nullptr);
     for(const ChildControl& child : childControls)
     {
         const HWND control = CreateWindowExA(0, child.className, child.text, WS_CHILD | WS_VISIBLE | child.style,

@@ -11,17 +11,17 @@
 namespace {
 
 HWAVEOUT waveOut;
-WAVEHDR songHeader;       // the whole buffer; never unprepared, never looped
-MMTIME playedPosition;    // asked for in samples; a driver may answer in bytes
+WAVEHDR songHeader;    // the whole buffer; never unprepared, never looped
+MMTIME playedPosition; // asked for in samples; a driver may answer in bytes
 
-PlaybackClock ownClock;   // keeps the time when the device does not
+PlaybackClock ownClock; // keeps the time when the device does not
 bool ownClockRunning;
-uint32_t frameRate;       // frames per second, from startWaveOut
-uint32_t frameBytes;      // 16-bit samples of every channel
+uint32_t frameRate;  // frames per second, from startWaveOut
+uint32_t frameBytes; // 16-bit samples of every channel
 
 uint64_t nowNanoseconds()
 {
-    LARGE_INTEGER now, frequency;   // counter ticks, ticks per second
+    LARGE_INTEGER now, frequency; // counter ticks, ticks per second
     QueryPerformanceCounter(&now);
     QueryPerformanceFrequency(&frequency);
     return uint64_t(double(now.QuadPart) * 1e9 / double(frequency.QuadPart));
@@ -70,21 +70,25 @@ void startWaveOut(const void* frames, uint32_t frameCount, uint32_t sampleRate, 
     // The demo still plays, in silence, on a clock that starts now.
     waveOut = nullptr;
     writeToStderr("vantrel: no sound device could be opened; the demo plays without sound.\n");
-    MessageBoxA(demoWindowHandle(), "No sound device could be opened: the demo plays without sound.",
-                programTitle, MB_OK | MB_ICONWARNING);
+    MessageBoxA(demoWindowHandle(), "No sound device could be opened: the demo plays without sound.", programTitle,
+                MB_OK | MB_ICONWARNING);
     runOwnClockFrom(0, frameCount, false);
 }
 
 void pauseWaveOut()
 {
-    if(ownClockRunning) ownClock.pause(nowNanoseconds());
-    else waveOutPause(waveOut);
+    if(ownClockRunning)
+        ownClock.pause(nowNanoseconds());
+    else
+        waveOutPause(waveOut);
 }
 
 void restartWaveOut()
 {
-    if(ownClockRunning) ownClock.resume(nowNanoseconds());
-    else waveOutRestart(waveOut);
+    if(ownClockRunning)
+        ownClock.resume(nowNanoseconds());
+    else
+        waveOutRestart(waveOut);
 }
 
 uint32_t waveOutFrames()
