@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/frame.h"
 #include "core/music.h"
 #include "core/scenes.h"
 #include "core/settings.h"
@@ -100,6 +101,19 @@ void chooseScene(int scene)
 void requestPicture()
 {
     studio.pictureRequested = true;
+}
+
+void writeAskedPicture()
+{
+    if(!studio.pictureRequested) return;
+    studio.pictureRequested = false;
+    char path[64], time[96];
+    std::snprintf(path, sizeof path, "frame-%.3f.png", audioTime);
+    const std::string problem = writeFramePng(path, settings.width, settings.height);
+    std::snprintf(time, sizeof time, " (song time %.9f s, scene %d)", audioTime,
+                  settings.sceneSelected ? settings.sceneIndex : 0);
+    told(problem.empty() ? "wrote " + std::string(path) + time : problem);
+    if(problem.empty()) studio.lastFile = path;
 }
 
 void writeMusic()

@@ -19,8 +19,10 @@ void stepSpeed(int direction);
 // 0 for all scenes, 1 to 4 for one alone (the players' scene list).
 void chooseScene(int scene);
 
-// The current frame as frame-SECONDS.png and the soundtrack as music.wav, in the working directory.
+// The current frame as frame-SECONDS.png and the soundtrack as music.wav, in the working directory. The picture
+// is asked for and written between two frames, from the frame just drawn.
 void requestPicture();
+void writeAskedPicture();
 void writeMusic();
 
 struct StudioState {

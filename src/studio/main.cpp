@@ -2,15 +2,14 @@
 // with a transport and a panel. Its Platform table: SDL2 window and audio through the transport; every frame
 // is drawn by the core's frame loop at the audio position.
 #include <SDL.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "core/build.h"
 #include "core/frame.h"
@@ -20,7 +19,6 @@
 #include "core/settings.h"
 #include "studio/audio.h"
 #include "studio/controls.h"
-#include "studio/files.h"
 #include "studio/gpu_timers.h"
 #include "studio/music_jobs.h"
 #include "studio/panel.h"
@@ -116,13 +114,6 @@ Options parseOptions(int argc, char** argv)
     return options;
 }
 
-std::string frameFileName()
-{
-    char name[64];
-    std::snprintf(name, sizeof name, "frame-%.3f.png", audioTime);
-    return name;
-}
-
 // The keys of the studio (the panel has each of them as a button too).
 void handleKey(const SDL_KeyboardEvent& key)
 {
@@ -160,13 +151,14 @@ bool isKey(const SDL_Event& event)
 void handleEvents()
 {
     // The panel sees the keys of one frame as held or not: a key pressed and released within one frame would be
-    // lost to it, so after a key the panel took, the next key waits for the next frame.
+    // lost to it, so after a key the panel took, the next key waits for the next frame; so do keys while the
+    // panel is about to put the keyboard into a field.
     bool panelHadKey = false;
     SDL_Event event;
     SDL_PumpEvents();
     while(SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1)
     {
-        if(panelHadKey && isKey(event)) break;
+        if((panelHadKey || panelAwaitsKeys()) && (isKey(event) || event.type == SDL_TEXTINPUT)) break;
         SDL_PollEvent(&event);
         if(event.type == SDL_QUIT || (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE))
             quitNow();
@@ -176,7 +168,12 @@ void handleEvents()
             panelHadKey = panelHadKey || isKey(event);
             continue;
         }
-        if(event.type == SDL_KEYDOWN) handleKey(event.key);
+        if(event.type != SDL_KEYDOWN) continue;
+        handleKey(event.key);
+        // The studio's keys are no text: the letter SDL sends after one is not for a field.
+        if(SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
+           event.type == SDL_TEXTINPUT)
+            SDL_PollEvent(&event);
     }
 }
 
@@ -191,19 +188,7 @@ bool pumpStudio()
 {
     if(running)
     {
-        if(studio.pictureRequested)
-        {
-            studio.pictureRequested = false;
-            const std::string path = frameFileName();
-            const std::string problem = writeFramePng(path, settings.width, settings.height);
-            if(problem.empty())
-                std::printf("vantrel-studio: wrote %s (song time %.9f s, scene %d)\n", path.c_str(), audioTime,
-                            settings.sceneSelected ? settings.sceneIndex : 0);
-            else
-                std::printf("vantrel-studio: %s\n", problem.c_str());
-            std::fflush(stdout);
-            if(problem.empty()) studio.lastFile = path;
-        }
+        writeAskedPicture(); // before the panel covers any of it
         drawPanel(frameSeconds);
     }
     SDL_GL_SwapWindow(studioWindow());

@@ -32,14 +32,18 @@ constexpr double secondsPerBeat = 60.0 / 29.0;
 const double kaleidoscopeWindows[][2] = {{66.27, 82.76}, {120.0, 136.0}};
 const double titleCards[][2] = {{2, 8}, {4, 8}, {6, 8}, {9, 15}, {11, 15}, {30, 37}, {31, 38}, {32, 39}, {33, 40}};
 
+constexpr int focusFrames = 4; // the most the time field may take to get the keyboard
+
 const ImU32 kaleidoscopeColour = IM_COL32(90, 200, 160, 255), cardColour = IM_COL32(230, 230, 230, 200),
             loopColour = IM_COL32(250, 220, 60, 255);
 const ImU32 sceneColours[] = {IM_COL32(180, 70, 140, 255), IM_COL32(60, 120, 190, 255), IM_COL32(200, 130, 40, 255),
                               IM_COL32(170, 40, 40, 255)};
 
 char typedTime[32] = "0";
-bool focusTimeField;
 ImGuiID timeFieldId;
+// Frames left for the time field to take the keyboard after the key that asks for it (0: not asked). ImGui gives
+// it the keyboard a frame after the request; until then the keys wait.
+int framesToFocusTimeField;
 
 // The whole demo as a strip: scenes, kaleidoscope windows, title cards, the loop and the position. A click or a
 // drag seeks.
@@ -95,15 +99,15 @@ void transportButtons()
     if(ImGui::Button(">|")) jumpToScene(1);
 
     ImGui::SetNextItemWidth(90);
-    if(focusTimeField)
+    if(framesToFocusTimeField == focusFrames)
     {
         ImGui::SetWindowFocus(); // a request for the keyboard holds only in the focused window
         ImGui::SetKeyboardFocusHere();
-        focusTimeField = false;
     }
     const bool entered =
         ImGui::InputText("##time", typedTime, sizeof typedTime, ImGuiInputTextFlags_EnterReturnsTrue);
     timeFieldId = ImGui::GetItemID();
+    if(framesToFocusTimeField > 0) framesToFocusTimeField = ImGui::IsItemActive() ? 0 : framesToFocusTimeField - 1;
     if(entered)
     {
         seekToSeconds(std::atof(typedTime));
@@ -159,7 +163,12 @@ bool panelTakes(const SDL_Event& event)
 
 void focusTypedTime()
 {
-    focusTimeField = true;
+    framesToFocusTimeField = focusFrames;
+}
+
+bool panelAwaitsKeys()
+{
+    return framesToFocusTimeField > 0;
 }
 
 void drawPanel(double frameSeconds)

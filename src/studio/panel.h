@@ -10,5 +10,7 @@ void startPanel();
 bool panelTakes(const SDL_Event& event);
 // Builds the panel for this frame and draws it over the picture. frameSeconds: wall time of the last frame.
 void drawPanel(double frameSeconds);
-// Puts the keyboard into the panel's time field (the key that jumps to a typed time).
+// Puts the keyboard into the panel's time field (the key that jumps to a typed time) with the next panel frame;
+// until then keys wait, so that what is typed after that key lands in the field.
 void focusTypedTime();
+bool panelAwaitsKeys();

@@ -129,9 +129,10 @@ std::string refusal(const SourceFile& file, const SourceProblem& why, const char
 }
 
 // A failed build's driver log in the lines of the file as written.
-void buildFailed(const std::string& file, const std::string& log, const std::vector<LineOrigin>& origins = {})
+void buildFailed(const std::string& file, const std::string& log, const std::vector<LineOrigin>& origins = {},
+                 const char* consequence = "the last good program stays")
 {
-    problem(file, mapLogLines(log, file, origins) + "(the last good program stays)");
+    problem(file, mapLogLines(log, file, origins) + "(" + consequence + ")");
 }
 
 SourceFile& fileOf(Kind kind, int index = 0)
@@ -272,7 +273,7 @@ void reloadSound(bool songSaved, bool synthSaved, bool force)
         for(LineOrigin& origin : origins)
             if(!origin.file.empty()) origin.file = songFile.relative + " (its layout include)";
         if(!buildSoundProgram(source, &log))
-            return buildFailed(synthFile.relative, std::string(log.text) + "(the old song plays on)\n", origins);
+            return buildFailed(synthFile.relative, log.text, origins, "the last good synthesizer and song play on");
         soundText = expanded;
         solved(synthFile.relative);
     }

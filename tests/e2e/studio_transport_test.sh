@@ -23,9 +23,7 @@ studioKeys Next
 expectFrameAt 49.655011338 "the next scene's start"   # 49.655 s is a whole frame
 studioKeys Next Prior
 expectFrameAt 49.655011338 "the next and then the previous scene's start"
-studioKeys g
-sleep 1   # the time field takes the keyboard with the next frame
-studioKeys 6 1 period 2 5 Return
+studioKeys g 6 1 period 2 5 Return
 expectFrameAt 61.250000000 "a typed time"
 
 log "a loop from 61.25 s to 62.25 s, played for 3 s"
