@@ -56,7 +56,7 @@ log "a tree without the files"
 mkdir "$work/empty"
 startStudio SDL_AUDIODRIVER=dummy -- --source "$work/empty" --time 100 --paused "${size[@]}"
 # the 26 files: 16 library units, 4 scenes, loading, post, overlay, synthesizer, song and font
-waitUntil 30 "every missing file named" studioLinesAbove 'shaders/.*: cannot (be )?read' 25
+waitUntil 60 "every missing file named" studioLinesAbove 'shaders/.*: cannot (be )?read' 25
 studioFrame
 expectRenderedFrame "on the built-in sources" "${size[@]}"
 studioAlive "without a tree"

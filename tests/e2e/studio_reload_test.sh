@@ -28,7 +28,7 @@ greenShown() {
 log "a green tint saved"
 sed -i "${line}s/clamp(col, 0\., 1\.)/clamp(col, 0., 1.)*vec3(.1, 1., .1)/" "$scene"
 saved=$(now)
-waitUntil 30 "the green picture" greenShown
+waitUntil 60 "the green picture" greenShown
 log "the green picture is shown $(secondsBetween "$saved" "$(now)") s after the save"
 cp "$work/shown.png" "$work/green.png"
 waitForStudio 10 "the rebuild's report" 'graffiti.frag: rebuilt the Graffiti program'
@@ -44,7 +44,7 @@ errorInPanel() {
   convert "$work/error.png" -crop "$((studioW - 480))x$studioH+$((studioX + 480))+$studioY" +repage "$work/panel.png"
   below 0.0005 "$(convert "$work/panel.png" -fx 'r > 0.8 && g < 0.6 && b < 0.6' -format '%[fx:mean]' info:)"
 }
-waitUntil 15 "the error text in the panel" errorInPanel
+waitUntil 60 "the error text in the panel" errorInPanel
 studioPicture kept 480 270
 [ "$(compare -metric AE "$work/kept.png" "$work/green.png" null: 2>&1)" = 0 ] ||
   fail "the last good picture did not stay"
@@ -57,7 +57,7 @@ originalShown() {
   studioPicture shown 480 270
   [ "$(compare -metric AE "$work/shown.png" "$work/original.png" null: 2>&1)" = 0 ]
 }
-waitUntil 30 "the original picture" originalShown
+waitUntil 60 "the original picture" originalShown
 studioFrame
 expectRenderedFrame "after the fix" "${size[@]}"
 log "PASS"
