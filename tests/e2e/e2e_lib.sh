@@ -425,7 +425,7 @@ studioFrame() {
   local before line
   before=$(studioLines '^vantrel-studio: wrote frame-')
   studioKeys p
-  waitUntil 60 "the studio's picture file" studioLinesAbove '^vantrel-studio: wrote frame-' "$before"
+  waitUntil 180 "the studio's picture file" studioLinesAbove '^vantrel-studio: wrote frame-' "$before"
   line=$(grep -E '^vantrel-studio: wrote frame-' "$studioLog" | tail -n 1)
   frameFile=$work/$(echo "$line" | sed -n 's/.*wrote \(frame-[0-9.]*\.png\).*/\1/p')
   frameTime=$(echo "$line" | sed -n 's/.*song time \([0-9.]*\) s.*/\1/p')

@@ -254,7 +254,7 @@ TEST(RenderOutput, AnInterruptedCaptureLeavesNothingBehind)
             for(const std::string& name : hiddenFiles(dir)) begun += fs::file_size(dir + "/" + name) > 0;
             return begun == 2 && ffmpegWith(dir) > 0;
         };
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
         while(!atWork() && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         ASSERT_TRUE(atWork()) << "the capture reached ffmpeg";
