@@ -140,6 +140,22 @@ TEST(MinifyShaders, WritesOutEveryMacroWhereItIsUsed)
                       "gl_FragColor=vec4(a,b,0.,1.);}");
 }
 
+TEST(MinifyShaders, KeepsTheMacrosThatConditionalDirectivesTestAsTheyAre)
+{
+    // A default that a build may override by defining the macro before it.
+    const std::vector<std::string> out = minified({
+        "#version 130\n"
+        "#define LIMIT 5.0\n"
+        "#ifndef LIMIT\n"
+        "#define LIMIT 1.0e30 // the default\n"
+        "#endif\n"
+        "#define SCALE 2.0\n"
+        "void main() { float limit = LIMIT; gl_FragColor = vec4(min(limit, SCALE)); }\n",
+    });
+    EXPECT_EQ(out[0], "#version 130\n#define LIMIT 5.\n#ifndef LIMIT\n#define LIMIT 1e30\n#endif\n"
+                      "void main(){float a=LIMIT;gl_FragColor=vec4(min(a,2.));}");
+}
+
 TEST(MinifyShaders, LeavesOutWhatNoProgramReaches)
 {
     const std::vector<std::string> out = minified({
@@ -170,7 +186,10 @@ TEST(MinifyShaders, RefusesWhatItDoesNotHandleAndSaysWhere)
         const char* message; // a part of it
     } cases[] = {
         {"#version 130\nstruct S { float x; };\n", 2, "'struct' is not handled"},
-        {"#version 130\n#ifdef X\n#endif\n", 2, "#ifdef is not handled"},
+        {"#version 130\n#ifdef X\nfloat y;\n#endif\n", 3, "code inside #if blocks is not handled"},
+        {"#version 130\n#endif\n", 2, "#endif without #if"},
+        {"#ifndef X\n#define X 1\n#define Y X + other\n#endif\nvoid main() {}\n", 3, "names other"},
+        {"#version 130\n#include \"layout.glsl\"\n", 2, "#include is not handled"},
         {"#version 130\nlayout(location = 0) out vec4 colour;\n", 2, "'layout' is not handled"},
         {"#define F(x) (x * 2.0)\nvoid main() { float y = F(1.0, 2.0); }\n", 2,
          "F has 1 parameters but is given 2 arguments"},

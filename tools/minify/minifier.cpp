@@ -209,13 +209,20 @@ struct Macro {
     std::vector<Token> body;
 };
 
+bool isConditional(const std::string& kind)
+{
+    return kind == "if" || kind == "ifdef" || kind == "ifndef" || kind == "elif" || kind == "else" || kind == "endif";
+}
+
 // The unit's tokens with every macro written out where it is used, as the preprocessor will: the minified text
 // has no #define left, so that every name in it is one the parser sees in its scope. #version, #extension,
-// #pragma and #line stay.
+// #pragma and #line stay. So do conditional blocks that hold only directives (a default for a macro that a
+// build may define before the text): the macros they test or define keep their names and their #define lines.
 class Preprocessor {
 public:
     std::vector<Token> run(const std::vector<Token>& tokens)
     {
+        findConditionalMacros(tokens);
         std::vector<Token> out, code;
         for(const Token& token : tokens)
         {
@@ -234,13 +241,41 @@ public:
 
 private:
     std::map<std::string, Macro> macros;
-    std::set<std::string> expanding; // no macro is written out inside itself
+    std::set<std::string> expanding;   // no macro is written out inside itself
+    std::set<std::string> conditional; // macros that a conditional directive tests or defines: kept as written
+
+    static std::string kindOf(const Token& token) { return token.parts.empty() ? "" : token.parts[0].text; }
+
+    void findConditionalMacros(const std::vector<Token>& tokens)
+    {
+        int depth = 0;
+        for(const Token& token : tokens)
+        {
+            if(token.kind != Kind::directive)
+            {
+                if(depth > 0) throw Failure{token.line, "code inside #if blocks is not handled: only directives"};
+                continue;
+            }
+            const std::string kind = kindOf(token);
+            if(kind == "if" || kind == "ifdef" || kind == "ifndef")
+                ++depth;
+            else if(kind == "endif" && --depth < 0)
+                throw Failure{token.line, "#endif without #if"};
+            else if((kind == "elif" || kind == "else") && depth == 0)
+                throw Failure{token.line, "#" + kind + " without #if"};
+            const bool tests = isConditional(kind), defines = (kind == "define" || kind == "undef") && depth > 0;
+            for(size_t p = 1; p < token.parts.size() && (tests || (defines && p == 1)); ++p)
+                if(token.parts[p].kind == Kind::word && token.parts[p].text != "defined")
+                    conditional.insert(token.parts[p].text);
+        }
+        if(depth > 0) throw Failure{tokens.back().line, "#if without #endif"};
+    }
 
     void directive(const Token& token, std::vector<Token>& out)
     {
         const std::vector<Token>& parts = token.parts;
-        const std::string kind = parts.empty() ? "" : parts[0].text;
-        if(kind == "version" || kind == "extension" || kind == "pragma" || kind == "line")
+        const std::string kind = kindOf(token);
+        if(kind == "version" || kind == "extension" || kind == "pragma" || kind == "line" || isConditional(kind))
         {
             out.push_back(token);
             return;
@@ -248,8 +283,19 @@ private:
         if((kind != "define" && kind != "undef") || parts.size() < 2 || parts[1].kind != Kind::word)
             throw Failure{token.line, "#" + kind +
                                           " is not handled: the minifier knows #version, #extension, "
-                                          "#pragma, #line, #define and #undef"};
+                                          "#pragma, #line, #define, #undef and conditional blocks of directives"};
         const std::string& name = parts[1].text;
+        if(conditional.count(name))
+        {
+            // Kept as written; its body may name only what keeps its name everywhere.
+            for(size_t p = 2; p < parts.size(); ++p)
+                if(parts[p].kind == Kind::word && !isKeyword(parts[p].text) &&
+                   !builtinFunctions.count(parts[p].text) && !conditional.count(parts[p].text))
+                    throw Failure{token.line, "the macro " + name + ", which a conditional directive tests, names " +
+                                                  parts[p].text};
+            out.push_back(token);
+            return;
+        }
         if(kind == "undef")
         {
             macros.erase(name);
@@ -896,7 +942,12 @@ std::string write(const std::vector<Token>& tokens, const Program& program)
         }
         if(!out.empty() && out.back() != '\n') out += '\n';
         std::string line = "#";
-        for(const Token& part : token.parts) append(line, part.text);
+        for(size_t p = 0; p < token.parts.size(); ++p)
+        {
+            append(line, tokenText(token.parts[p], program));
+            // A body that starts with a parenthesis must not make the macro a function-like one.
+            if(p == 1 && token.parts[0].text == "define" && token.parts.size() > 2) line += ' ';
+        }
         out += line + '\n';
     }
     return out;
