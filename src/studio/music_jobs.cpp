@@ -118,6 +118,13 @@ void startSoundtrack(const CompiledSong& song, const std::string& soundSource)
 void soundtrackChanged(const CompiledSong& song, const std::string& soundSource, bool whole, const std::string& what,
                        double savedAt)
 {
+    // The same song data and synthesizer (the song read for the first time): nothing to render.
+    if(!whole && song.block == playing.song.block && soundSource == playing.soundSource)
+    {
+        playing.song = song;
+        if(!job.live) job = {};
+        return;
+    }
     // While the first render goes on, the buffer being played is not whole yet: it starts again, with the change.
     if(job.live)
     {
@@ -138,7 +145,6 @@ void soundtrackChanged(const CompiledSong& song, const std::string& soundSource,
     spare.soundSource = soundSource;
     if(blocks.empty())
     {
-        // Nothing to hear: the buffer being played is already the new song's.
         playing.song = song;
         std::printf("vantrel-studio: %s: no block of the soundtrack changes\n", what.c_str());
         job = {};
