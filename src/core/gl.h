@@ -75,11 +75,13 @@ const GLubyte* GLAPIENTRY glGetString(GLenum name);
 // Entry points beyond OpenGL 1.1, fetched by name in this order once the context is current
 // (fetchGlEntryPoints): X(result type, member of `gl`, parameters). Each member is fetched as "gl" and its name
 // with a capital letter: getProgramiv is glGetProgramiv.
+// The parameter lists are not expressions, so the formatter leaves them as written.
+// clang-format off
 #define VANTREL_GL_ENTRY_POINTS(X) \
-    X(void, getProgramiv, (GLuint program, GLenum pname, GLint * params)) \
-    X(void, getProgramInfoLog, (GLuint program, GLsizei bufSize, GLsizei * length, GLchar * infoLog)) \
-    X(void, getShaderiv, (GLuint shader, GLenum pname, GLint * params)) \
-    X(void, getShaderInfoLog, (GLuint shader, GLsizei bufSize, GLsizei * length, GLchar * infoLog)) \
+    X(void, getProgramiv, (GLuint program, GLenum pname, GLint* params)) \
+    X(void, getProgramInfoLog, (GLuint program, GLsizei bufSize, GLsizei* length, GLchar* infoLog)) \
+    X(void, getShaderiv, (GLuint shader, GLenum pname, GLint* params)) \
+    X(void, getShaderInfoLog, (GLuint shader, GLsizei bufSize, GLsizei* length, GLchar* infoLog)) \
     X(GLuint, createShader, (GLenum type)) \
     X(GLuint, createProgram, ()) \
     X(void, shaderSource, (GLuint shader, GLsizei count, const GLchar* const* string, const GLint* length)) \
@@ -90,11 +92,12 @@ const GLubyte* GLAPIENTRY glGetString(GLenum name);
     X(GLint, getUniformLocation, (GLuint program, const GLchar* name)) \
     X(void, uniform2f, (GLint location, GLfloat v0, GLfloat v1)) \
     X(void, uniform1f, (GLint location, GLfloat v0)) \
-    X(void, genFramebuffers, (GLsizei n, GLuint * framebuffers)) \
+    X(void, genFramebuffers, (GLsizei n, GLuint* framebuffers)) \
     X(void, bindFramebuffer, (GLenum target, GLuint framebuffer)) \
     X(void, framebufferTexture2D, (GLenum target, GLenum attachment, GLenum textarget, GLuint texture, GLint level)) \
     X(void, activeTexture, (GLenum texture)) \
     X(void, uniform1i, (GLint location, GLint v0))
+// clang-format on
 
 struct GlEntryPoints {
 #define VANTREL_GL_MEMBER(result, member, parameters) result(GLAPIENTRY* member) parameters;

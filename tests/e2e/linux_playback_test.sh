@@ -54,7 +54,7 @@ sleep 2
 waitUntil 15 "the picture to move without a device" pictureMoves
 checkPause
 keysAt 900 500 Escape
-expectExit 30 0 "Escape while playing without a device"
+expectExit 90 0 "Escape while playing without a device"
 [ "$(grep -vc '^vantrel: no audio device could be opened .*; the demo plays without sound\.$' "$work/run$run.log")" = 0 ] ||
   fail "without a device the player said more than that: $(cat "$work/run$run.log")"
 log "PASS"

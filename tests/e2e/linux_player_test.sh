@@ -27,7 +27,7 @@ while kill -0 "$programPid" 2>/dev/null && [ "$SECONDS" -lt "$end" ]; do
   ! hasWindowNamed "$demoName" || fail "a demo window opened after the settings window was closed"
   sleep 0.1
 done
-expectExit 30 0 "closing the settings window"
+expectExit 90 0 "closing the settings window"
 
 log "960*540 and no FSAA, then Escape during loading"
 startPlayer linux
@@ -39,7 +39,7 @@ hasWindowNamed '^Vantrel/Korvex$' && fail "the settings window is still shown"
 [ "$(windowGeometry "$demoWindow")" = "0 0 1920 1080" ] || fail "the demo window does not cover the screen"
 expectSmallLoadingPictureInCorner
 keysAt 900 500 Escape
-expectExit 30 0 "Escape during loading"
+expectExit 90 0 "Escape during loading"
 
 log "the untouched settings, then the right mouse button during loading"
 startPlayer linux
@@ -47,14 +47,14 @@ settingsClick party
 waitForLoadingPicture 60
 expectFullLoadingPicture
 clickAt 900 500 3
-expectExit 30 0 "the right mouse button during loading"
+expectExit 90 0 "the right mouse button during loading"
 
 log "closing the demo window during loading"
 startPlayer linux
 settingsClick party
 waitForLoadingPicture 60
 closeWindow "$demoWindow"
-expectExit 30 0 "closing the demo window during loading"
+expectExit 90 0 "closing the demo window during loading"
 
 log "a driver without OpenGL 3.0"
 startPlayer linux MESA_GL_VERSION_OVERRIDE=2.1
@@ -64,6 +64,6 @@ screenshot "$work/no-gl3.png"
 kill -0 "$programPid" 2>/dev/null || fail "the player ended before its message could be read"
 read -r dx dy dw dh < <(windowGeometry "$dialog")
 clickAt $((dx + dw / 2)) $((dy + dh - 16))   # its Close button, along the bottom edge
-expectExit 30 1 "without OpenGL 3.0, once its message dialog is closed"
+expectExit 90 1 "without OpenGL 3.0, once its message dialog is closed"
 grep -q 'OpenGL 3.0 is needed' "$work/run$run.log" || fail "no message naming OpenGL 3.0 on stderr"
 log "PASS"

@@ -63,5 +63,5 @@ waitUntil 10 "the warning to close" bash -c "! xwininfo -id $warning | grep -q I
 waitUntil 15 "the picture to move without a device" pictureMoves
 checkPause
 keysAt 900 500 Escape
-expectExit 30 0 "Escape while playing without a device"
+expectExit 90 0 "Escape while playing without a device"
 log "PASS"

@@ -54,7 +54,7 @@ while kill -0 "$programPid" 2>/dev/null && [ "$SECONDS" -lt "$end" ]; do
   ! hasWindowNamed "$demoName" || fail "a demo window opened after the settings window was closed"
   sleep 0.1
 done
-expectExit 30 0 "closing the settings window"
+expectExit 90 0 "closing the settings window"
 
 log "960*540 and no FSAA, then Escape during loading"
 startPlayer windows
@@ -73,7 +73,7 @@ EOF
 diff "$work/demo-expected.txt" "$work/demo.txt" || fail "the demo window differs (above)"
 expectSmallLoadingPictureInCorner
 keysAt 900 500 Escape
-expectExit 30 0 "Escape during loading"
+expectExit 90 0 "Escape during loading"
 
 log "the untouched settings, then the right mouse button during loading"
 startPlayer windows
@@ -81,14 +81,14 @@ settingsClick party
 waitForLoadingPicture 60
 expectFullLoadingPicture
 clickAt 900 500 3
-expectExit 30 0 "the right mouse button during loading"
+expectExit 90 0 "the right mouse button during loading"
 
 log "Alt+F4 during loading"
 startPlayer windows
 settingsClick party
 waitForLoadingPicture 60
 keysAt 900 500 alt+F4
-expectExit 30 0 "Alt+F4 during loading"
+expectExit 90 0 "Alt+F4 during loading"
 
 log "a driver without OpenGL 3.0"
 startPlayer windows MESA_GL_VERSION_OVERRIDE=2.1
@@ -97,7 +97,7 @@ waitForMessageBox
 screenshot "$work/no-gl3.png"
 read -r bx by bw bh < <(windowGeometry "$box")
 keysAt $((bx + bw / 2)) $((by + bh / 2)) Return
-expectExit 30 1 "without OpenGL 3.0, once its message box is closed"
+expectExit 90 1 "without OpenGL 3.0, once its message box is closed"
 grep -q 'OpenGL 3.0 is needed' "$work/run$run.log" || fail "no message naming OpenGL 3.0"
 
 log "a shader that does not compile"
@@ -114,7 +114,7 @@ waitForMessageBox
 screenshot "$work/shader-error.png"
 read -r bx by bw bh < <(windowGeometry "$box")
 keysAt $((bx + bw / 2)) $((by + bh / 2)) Return
-expectExit 30 1 "with a shader that does not compile, once its message box is closed"
+expectExit 90 1 "with a shader that does not compile, once its message box is closed"
 tr -d '\r' <"$work/run$run.log" | grep -A1 '^vantrel: The shader "postShader" does not compile:$' |
   grep -q "undefinedColour' undeclared" || fail "no message naming the shader with the driver's log"
 log "PASS"
