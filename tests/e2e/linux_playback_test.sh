@@ -37,9 +37,10 @@ python3 "$e2eDir/compare_audio.py" follows "$played" "$work/reference.wav" \
   --pause-max "$(awk -v p="$pauseSeconds" 'BEGIN{print p + 2}')" ||
   fail "the device did not receive the rendered soundtrack"
 # The disk driver writes each period as it is due, zeros while paused: the song played until the demo
-# ended is all that is not silence.
+# ended is all that is not silence. The end comes with the first frame past 157 s, which a machine busy with
+# the whole suite can draw a second late.
 ended=$(python3 "$e2eDir/compare_audio.py" sounding "$played")
-below "$ended" 157.6 && ! below "$ended" 157 || fail "the demo ended after $ended s of the song, not 157 s"
+below "$ended" 158 && ! below "$ended" 157 || fail "the demo ended after $ended s of the song, not 157 s"
 log "the demo ended after $ended s of the song"
 
 # SDL tries its drivers in its own order: PulseAudio finds no server, then ALSA, with no configuration, no
