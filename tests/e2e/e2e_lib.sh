@@ -227,7 +227,8 @@ declare -A linuxPoint=([resolution]="280 26" [mute]="22 60" [fsaa]="280 94" [sou
                        [scene]="280 174" [party]="255 253")
 
 # startPlayer linux|windows [NAME=VALUE...]: starts a player with the environment given and waits for its
-# settings window; sets programPid, settingsWindow, and run (a number for file names).
+# settings window; sets programPid, settingsWindow, and run (a number for file names). The Windows player is
+# started by the probe, which records its exit code (see waitPlayerExit).
 startPlayer() {
   playerKind=$1
   shift
@@ -235,7 +236,7 @@ startPlayer() {
   if [ "$playerKind" = linux ]; then
     env "$@" "$binaryDir/vantrel" >"$work/run$run.log" 2>&1 &
   else
-    env "$@" wine "$windowsExe" >"$work/run$run.log" 2>&1 &
+    env "$@" wine "$windowsProbe" run "Z:${windowsExe//\//\\}" >"$work/exit$run.txt" 2>"$work/run$run.log" &
   fi
   programPid=$!
   started "$programPid"
@@ -329,9 +330,20 @@ checkPause() {
   log "paused for $pauseSeconds s: the picture stood still, then moved on"
 }
 
+# waitPlayerExit SECONDS: sets exitCode to the exit code of the player of the last startPlayer; fails when it
+# does not end in time. A Windows player's code is the one Windows recorded, which the probe printed.
+waitPlayerExit() {
+  waitExit "$programPid" "$1"
+  if [ "$playerKind" = windows ]; then
+    [ "$exitCode" = 0 ] || fail "the probe that ran the player ended with $exitCode (see $work/run$run.log)"
+    exitCode=$(sed -n 's/^exit \([0-9]*\).*/\1/p' "$work/exit$run.txt")
+    [ -n "$exitCode" ] || fail "the probe did not record the player's exit code"
+  fi
+}
+
 # expectExit SECONDS CODE WHAT: the player ends within SECONDS with CODE.
 expectExit() {
-  waitExit "$programPid" "$1"
+  waitPlayerExit "$1"
   [ "$exitCode" = "$2" ] || fail "$3: the player ended with $exitCode, not $2"
   log "$3: the player ends with $2"
 }

@@ -26,7 +26,7 @@ playbackStarted=$(now)
 log "playing"
 sleep 4
 checkPause
-waitExit "$programPid" 200
+waitPlayerExit 200
 [ "$exitCode" = 0 ] || fail "the demo ended with $exitCode, not 0"
 log "the demo ended with 0, $(secondsBetween "$playbackStarted" "$(now)") s after playback started"
 

@@ -1,6 +1,7 @@
 // Reads the windows of a running vantrel.exe (under Wine, in the same prefix) and prints what a viewer's
-// Windows would report about them, one line per window, for the end-to-end tests to compare.
-// Usage: vantrel-window-probe settings | demo
+// Windows would report about them, one line per window, for the end-to-end tests to compare; or runs the
+// program and prints its exit code as Windows records it.
+// Usage: vantrel-window-probe settings | demo | run PROGRAM
 #include <windows.h>
 
 #include <cstdio>
@@ -127,12 +128,40 @@ int probeDemo()
     return 0;
 }
 
+// Wine kills the Unix process of a program half a second after its last thread has ended; on a busy machine its
+// teardown (Mesa's threads) can take longer, and `wine vantrel.exe` then ends with 137 whatever the program
+// returned. So the tests start the player from here and read its exit code from Windows' own record. The
+// player writes its stdout and stderr to this probe's stderr; stdout carries only the line "exit CODE".
+int runProgram(const char* program)
+{
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = GetStdHandle(STD_ERROR_HANDLE);
+    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    std::string commandLine = std::string("\"") + program + "\"";
+    PROCESS_INFORMATION process = {};
+    if(!CreateProcessA(program, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process))
+    {
+        std::fprintf(stderr, "vantrel-window-probe: cannot start %s (error %lu)\n", program, GetLastError());
+        return 1;
+    }
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD code = 0;
+    GetExitCodeProcess(process.hProcess, &code);
+    std::printf("exit %lu\n", code);
+    std::fflush(stdout);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if(argc == 2 && !std::strcmp(argv[1], "settings")) return probeSettings();
     if(argc == 2 && !std::strcmp(argv[1], "demo")) return probeDemo();
-    std::fprintf(stderr, "usage: vantrel-window-probe settings | demo\n");
+    if(argc == 3 && !std::strcmp(argv[1], "run")) return runProgram(argv[2]);
+    std::fprintf(stderr, "usage: vantrel-window-probe settings | demo | run PROGRAM\n");
     return 2;
 }

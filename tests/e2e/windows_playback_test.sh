@@ -32,7 +32,7 @@ sleep 4
 silentWhilePaused() { ! hasSound "$recorded" || fail "the sound goes on while paused"; }
 checkPause silentWhilePaused
 
-waitExit "$programPid" 200
+waitPlayerExit 200
 [ "$exitCode" = 0 ] || fail "the demo ended with $exitCode, not 0"
 log "the demo ended with 0, $(secondsBetween "$playbackStarted" "$(now)") s after playback started"
 
