@@ -2,8 +2,15 @@
 #include "song_layout.glsl"
 // The synthesizer: one fragment computes one stereo sample frame of the song from the song data in
 // iSequence. Stateless: a frame is a pure function of its time in seconds; noise is a hash of time.
-// The song compiler writes the include: the song's counts and offsets, and the constants the two share
-// (DRUM_INDEX, the instrument number of a drum track; MAX_DRUM, the highest drum number).
+// The song compiler writes the include: the song's counts and offsets, the constants the two share
+// (DRUM_INDEX, the instrument number of a drum track; MAX_DRUM, the highest drum number), the list TRACKS of
+// each track's instrument and drums, and the search index of the window searches.
+//
+// A software renderer such as llvmpipe runs both sides of every branch and skips nothing but loop passes, so
+// the program is shaped by what it runs: one code path per track with the instrument fixed (song_at), loops
+// bounded to the notes and echoes that can sound, and both channels of an additive voice in one pass. It gives
+// the same words as the unspecialised form kept as the tests' reference (tests/data/reference/synth.frag),
+// which is why some values stay out of the compiler's sight (see the track values and the channel times).
 
 uniform float iBlockOffset;   // index of the block's first sample
 uniform float iSampleRate;    // samples per second
@@ -263,6 +270,9 @@ float note_vel(int i) { return rfloat(NOTE_VEL_OFF + i); }
 float note_slide(int i) { return rfloat(NOTE_SLIDE_OFF + i); }
 float drum_rel(int i) { return rfloat(DRUM_REL_OFF + i); }
 
+// Entry i of the song compiler's search index (running maxima of module, note and drum-note ends).
+float songIndex(int i) { return songIndex4[i/4][i%4]; }
+
 // ---- Volume automations over the song beat BT: 0 before the song, a ramp in each range, else 1. ----
 
 float strichr10_volume(float BT)
@@ -353,23 +363,35 @@ float voice79(float t, float B, float f, float vel, float tL)
          + vel*clip((1. + 2.)*_sin(f*t));
 }
 
-// Two trains of echoes: taps 0-4 (delay in beats, gain) .133 apart, taps 5-10 .0866 apart. Each echo
-// lasts .3 of the note's own length and fades over .066 beats; a closed echo adds exactly 0.
+// Two trains of echoes: taps 0-4 (delay in beats, gain) .133 apart, taps 5-10 .0866 apart. Each echo lasts .3
+// of the note's own length and fades over .066 beats; a closed echo adds exactly 0.
+const float delay79[11] = float[11](0., .133, .266, .399, .532, 0., .0866, .1732, .2598, .3464, .433);
+const float gain79[11] = float[11](1., .53, .28, .15, .079, 1., .43, .19, .082, .036, .016);
+
+float echo79(int tap, float Bprog, float L, float rel) { return env_limit_length(Bprog - delay79[tap], .3*(L - rel), .066); }
+
+// The taps first to end - 1 of one train. The delays ascend, so the open echoes form one range, and only that
+// range is evaluated.
+float train79(int first, int end, float t, float B, float Bprog, float f, float vel, float L, float tL, float rel)
+{
+    int lo = end, hi = first - 1;
+    for (int tap = first; tap < end; ++tap)
+        if (echo79(tap, Bprog, L, rel) != 0.) {
+            lo = min(lo, tap);
+            hi = tap;
+        }
+    float sum = 0.;
+    for (int tap = lo; tap <= hi; ++tap) {
+        float e = echo79(tap, Bprog, L, rel);
+        if (e == 0.) continue;
+        sum += gain79[tap]*e*voice79(t - SPB*delay79[tap], B, f, vel, tL);
+    }
+    return sum;
+}
+
 float syn79(float t, float B, float Bprog, float f, float vel, float L, float tL, float rel)
 {
-    float train1 = 0., train2 = 0.;
-    for (int i = 0; i < 11; ++i) {
-        float d = i == 0 ? 0. : i == 1 ? .133 : i == 2 ? .266 : i == 3 ? .399 : i == 4 ? .532
-                : i == 5 ? 0. : i == 6 ? .0866 : i == 7 ? .1732 : i == 8 ? .2598 : i == 9 ? .3464 : .433;
-        float g = i == 0 ? 1. : i == 1 ? .53 : i == 2 ? .28 : i == 3 ? .15 : i == 4 ? .079
-                : i == 5 ? 1. : i == 6 ? .43 : i == 7 ? .19 : i == 8 ? .082 : i == 9 ? .036 : .016;
-        float e = env_limit_length(Bprog - d, .3*(L - rel), .066);
-        if (e == 0.) continue;
-        float tap = g*e*voice79(t - SPB*d, B, f, vel, tL);
-        if (i < 5) train1 += tap;
-        else train2 += tap;
-    }
-    return .5*train1 + .5*train2;
+    return .5*train79(0, 5, t, B, Bprog, f, vel, L, tL, rel) + .5*train79(5, 11, t, B, Bprog, f, vel, L, tL, rel);
 }
 
 float syn80(float t, float B, float BT, float Bprog, float f, float vel, float L)
@@ -466,19 +488,29 @@ float K22(float t)
 // Time held in steps of 1/5024 s: the sample-rate reduction of drum 7.
 float q7(float t) { return floor(5024.*t + .5)/5024.; }
 
-// Seven echoes of the blip, half a beat apart; a closed echo adds exactly 0.
+// Seven echoes of the blip, half a beat apart; a closed echo adds exactly 0, and only the range of open echoes
+// is evaluated.
+const float gain7[7] = float[7](1., .31, .097, .030, .0094, .0029, .0009);
+
+float echo7(int tap, float Bprog, float L, float rel) { return env_limit_length(Bprog - .5*float(tap), .34*(L - rel), .29); }
+
 float drum7(float t, float Bprog, float vel, float L, float rel)
 {
+    int lo = 7, hi = -1;
+    for (int tap = 0; tap < 7; ++tap)
+        if (echo7(tap, Bprog, L, rel) != 0.) {
+            lo = min(lo, tap);
+            hi = tap;
+        }
     float taps = 0.;
-    for (int i = 0; i < 7; ++i) {
-        float d = .5*float(i);
-        float g = i == 0 ? 1. : i == 1 ? .31 : i == 2 ? .097 : i == 3 ? .030 : i == 4 ? .0094 : i == 5 ? .0029 : .0009;
+    for (int tap = lo; tap <= hi; ++tap) {
+        float d = .5*float(tap);
         float b = Bprog - d;
-        float e = env_limit_length(b, .34*(L - rel), .29);
+        float e = echo7(tap, Bprog, L, rel);
         if (e == 0.) continue;
         float q = q7(t - SPB*d);
         float p = (2.*fract(30.*q + .4) - 1.) + clip((1. + 1.)*lpnoise(q, 666.)) + _sin(1666.*q);
-        taps += g*e*_sin_((400. + 1111.*theta(b)*exp(-1.45*b))*q, p);
+        taps += gain7[tap]*e*_sin_((400. + 1111.*theta(b)*exp(-1.45*b))*q, p);
     }
     return vel*.4*env_AHDSR(Bprog, L, .09, 0., .1, 1., 0.)*taps;
 }
@@ -686,14 +718,15 @@ void play_track(int trk, int syn, int drumSet, float BT, inout vec4 sums, inout 
             vec2 synth = vec2(0.);
             if (syn == 72 || syn == 75 || syn == 76) synth = strings(number, vec2(_t, _t2), B, BT, Bprog, f, vel, tL);
             else if (syn == 81) synth = syn81(vec2(_t, _t2), B, Bprog, f, L);
-            else for (int ch = 0; ch < 2; ++ch) {
-                if (ch == 1 && number == 13) { // no stereo delay: the image comes from the pan alone
-                    synth.y = synth.x;
-                    break;
-                }
-                float v = instrument(syn, number, ch == 0 ? _t : _t2, B, BT, Bprog, f, vel, L, tL, rel);
-                if (ch == 0) synth.x = v;
-                else synth.y = v;
+            else {
+                // One channel per pass. The time reaches the instrument as a selection by the pass, and the pass
+                // count comes from the song data, so the compiler unrolls nothing: a time it could see as
+                // Bprog*SPB would let it fold the instrument's constants into SPB, which rounds differently from
+                // the unspecialised form. Instrument 13 has no stereo delay: one pass gives both channels.
+                int channels = number == 13 ? 1 : 2;
+                for (int ch = 0; ch < channels; ++ch)
+                    synth[ch] = instrument(syn, number, ch == 0 ? _t : _t2, B, BT, Bprog, f, vel, L, tL, rel);
+                if (channels == 1) synth.y = synth.x;
             }
             sums.x += amtL*s_atan(norm*env*synth.x);
             sums.y += amtR*s_atan(norm*env*synth.y);
