@@ -1,30 +1,47 @@
 // The start-up build: programs, library units, images, targets and data textures, in one fixed order.
 #include "core/build.h"
 
+#include <cstdio>
+
 #include "core/embedded.h"
 #include "core/gl_objects.h"
 #include "core/music.h"
 #include "core/settings.h"
 
 SceneProgram scenePrograms[sceneCount];
-GLuint overlayProgram;
-OverlayUniforms overlayUniforms;
-GLuint postFramebuffer, processedImage, fontTexture;
-
-static_assert(sizeof embedded::fontData == fontDataWidth * fontDataWidth * 4, "the font data is 22 x 22 RGBA8");
+SceneProgram earlyScenePrograms[sceneCount][maxEarlyRanges];
+OverlayProgram overlayProgram, overlayAfterTitles;
+GLuint postFramebuffer, processedImage;
 
 namespace {
 
-SceneProgram buildSceneProgram(const SceneDefinition& scene, const GLuint* units)
+// The #define lines of a program made for the time range from `start` to `end` (seconds).
+struct TimeRangeDefinitions {
+    char text[96];
+    TimeRangeDefinitions(double start, double end)
+    {
+        std::snprintf(text, sizeof text, "#define TIME_RANGE_START %.9g\n#define TIME_RANGE_END %.9g\n", start, end);
+    }
+};
+
+SceneProgram buildSceneProgram(const SceneDefinition& scene, const GLuint* units, const char* definitions = "")
 {
-    GLuint shader = compileShader(scene.shader), program = gl.createProgram();
+    GLuint shader = compileShader(scene.shader, definitions), program = gl.createProgram();
     gl.attachShader(program, shader);
     for(int unit : scene.libraryUnits) gl.attachShader(program, units[unit]);
     linkAndUse(program, scene.shader.name);
     SceneProgram built = {program, gl.getUniformLocation(program, "iTime"),
                           gl.getUniformLocation(program, "iResolution")};
-    addLoadingProgress(0.05);
     return built;
+}
+
+OverlayProgram buildOverlayProgram(const char* definitions)
+{
+    GLuint shader = compileShader(embedded::overlayShader, definitions), program = gl.createProgram();
+    gl.attachShader(program, shader);
+    linkAndUse(program, embedded::overlayShader.name);
+    return {program, gl.getUniformLocation(program, "iTime"), gl.getUniformLocation(program, "iResolution"),
+            gl.getUniformLocation(program, "iChannel0")};
 }
 
 } // namespace
@@ -57,17 +74,24 @@ void buildEverything()
             if(scenes[row].buildStep == step)
             {
                 scenePrograms[row] = buildSceneProgram(scenes[row], units);
+                addLoadingProgress(0.05);
                 showLoadingScreen();
             }
 
-    overlayProgram = buildSingleShaderProgram(embedded::overlayShader);
-    overlayUniforms = {gl.getUniformLocation(overlayProgram, "iTime"),
-                       gl.getUniformLocation(overlayProgram, "iResolution"),
-                       gl.getUniformLocation(overlayProgram, "iFont"),
-                       gl.getUniformLocation(overlayProgram, "iFontWidth"),
-                       gl.getUniformLocation(overlayProgram, "iChannel0")};
-    fontTexture = createTexture(GL_NEAREST, GL_REPEAT);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, fontDataWidth, fontDataWidth, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 embedded::fontData);
+    overlayProgram = buildOverlayProgram("");
     addLoadingProgress(0.025);
+
+    // The programs of the time ranges in which some of a program's work cannot show: a software renderer
+    // spends the time of every branch, taken or not, so that work is compiled out of them.
+    overlayAfterTitles = buildOverlayProgram(TimeRangeDefinitions(sceneDefinition(blocksScene).startSeconds, 1e30).text);
+    for(int row = 0; row < sceneCount; ++row)
+    {
+        double start = 0;
+        int range = 0;
+        for(double end : scenes[row].earlyRangeEnds)
+        {
+            earlyScenePrograms[row][range++] = buildSceneProgram(scenes[row], units, TimeRangeDefinitions(start, end).text);
+            start = end;
+        }
+    }
 }

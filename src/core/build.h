@@ -11,15 +11,19 @@ struct SceneProgram {
     GLint time, resolution;   // iTime: seconds since the scene's start; iResolution: image size in pixels
 };
 
-// By row of the scene table.
+// By row of the scene table: the program for every time of the scene, and those of its early time ranges.
 extern SceneProgram scenePrograms[sceneCount];
-extern GLuint overlayProgram;
-extern struct OverlayUniforms { GLint time, resolution, font, fontWidth, channel0; } overlayUniforms;
+extern SceneProgram earlyScenePrograms[sceneCount][maxEarlyRanges];
+
+struct OverlayProgram {
+    GLuint program;
+    GLint time, resolution, channel0;
+};
+// The overlay for every time, and the one from the end of the first scene on, without the title sequence.
+extern OverlayProgram overlayProgram, overlayAfterTitles;
 
 // The post pass's own target, which the overlay reads: a pass cannot read the image it writes.
 extern GLuint postFramebuffer, processedImage;
-constexpr int fontDataWidth = 22;   // texels; the font data texture is square
-extern GLuint fontTexture;
 
 // Builds every program, image, target and data texture in order and allocates the sample buffer, with a
 // loading screen after every step. Needs a current context with the entry points fetched.

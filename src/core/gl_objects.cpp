@@ -17,9 +17,15 @@ std::string infoLog(GLuint object, bool isProgram)
     return log;
 }
 
-void compileSource(GLuint shader, const ShaderSource& source)
+void compileSource(GLuint shader, const ShaderSource& source, const char* definitions = "")
 {
-    gl.shaderSource(shader, 1, &source.text, &source.length);
+    int versionLength = 0;
+    while(versionLength < source.length && source.text[versionLength++] != '\n') {}
+    int definitionsLength = 0;
+    while(definitions[definitionsLength]) ++definitionsLength;
+    const char* parts[] = {source.text, definitions, source.text + versionLength};
+    const GLint lengths[] = {versionLength, definitionsLength, source.length - versionLength};
+    gl.shaderSource(shader, 3, parts, lengths);
     gl.compileShader(shader);
     GLint compiled = 0;
     gl.getShaderiv(shader, GL_COMPILE_STATUS, &compiled);
@@ -28,10 +34,10 @@ void compileSource(GLuint shader, const ShaderSource& source)
 
 } // namespace
 
-GLuint compileShader(const ShaderSource& source)
+GLuint compileShader(const ShaderSource& source, const char* definitions)
 {
     GLuint shader = gl.createShader(GL_FRAGMENT_SHADER);
-    compileSource(shader, source);
+    compileSource(shader, source, definitions);
     return shader;
 }
 

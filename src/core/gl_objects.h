@@ -5,8 +5,9 @@
 #include "core/embedded.h"
 #include "core/gl.h"
 
-// A fragment shader of the whole source, handed to GL with its explicit length and compiled.
-GLuint compileShader(const ShaderSource& source);
+// A fragment shader of the whole source, handed to GL with its explicit length and compiled; `definitions`
+// (#define lines) go right after the source's first line, its version line.
+GLuint compileShader(const ShaderSource& source, const char* definitions = "");
 // Links the program and makes it current; `name` is for the message when it does not link.
 void linkAndUse(GLuint program, const char* name);
 // A program of one fragment shader, linked and made current.

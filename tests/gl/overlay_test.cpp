@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -53,9 +55,16 @@ struct Font {
     }
 };
 
+// The block that the font compiler wrote for the build, which the overlay holds decoded.
 const Font& font()
 {
-    static const Font f(embedded::fontData);
+    static const Font f = [] {
+        std::ifstream in(std::string(VANTREL_BINARY_DIR) + "/generated/font.bin", std::ios::binary);
+        std::vector<unsigned char> block((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_EQ(block.size(), 1936u);
+        block.resize(1936);
+        return Font(block.data());
+    }();
     return f;
 }
 
@@ -84,58 +93,32 @@ std::string table(const std::string& type, const std::string& name, const std::v
     return s + ");\n";
 }
 
-// Runs the overlay unit with driverMain, the font block (or another) on unit 1 and a plain picture.
+// Runs the overlay unit with driverMain over a plain picture.
 std::vector<Vec4> runOverlay(const std::string& unit, const std::string& driverMain, int cases,
-                             const unsigned char* block = embedded::fontData, std::vector<Uniform> uniforms = {})
+                             std::vector<Uniform> uniforms = {})
 {
     static const unsigned char picture[4 * 4] = {51, 102, 153, 255, 51, 102, 153, 255,
                                                  51, 102, 153, 255, 51, 102, 153, 255};
-    uniforms.push_back({"iFont", {1}, true});
     uniforms.push_back({"iChannel0", {2}, true}); // the harness draws with its own target bound on unit 0
-    uniforms.push_back({"iFontWidth", {22}});
-    return evaluate(withDriverMain(unit, driverMain), {}, cases, {{1, 22, 22, block}, {2, 2, 2, picture}},
-                    uniforms);
+    return evaluate(withDriverMain(unit, driverMain), {}, cases, {{2, 2, 2, picture}}, uniforms);
 }
 
-std::vector<Vec4> runOverlay(const std::string& driverMain, int cases, const unsigned char* block = embedded::fontData)
+std::vector<Vec4> runOverlay(const std::string& driverMain, int cases)
 {
-    return runOverlay(embedded::overlayShader.text, driverMain, cases, block);
+    return runOverlay(embedded::overlayShader.text, driverMain, cases);
 }
 
 // ---- the text functions ----
 
-TEST(OverlayText, ReadsEachWordFromItsTexelAndDecodesBinary16)
+TEST(OverlayText, ReadsEveryWordOfTheFontBlockDecoded)
 {
-    // Every word distinct and finite, with the three telling ones at words 0, 1 and 44.
-    std::vector<uint16_t> words(968);
-    for(int k = 0; k < 968; ++k) words[k] = uint16_t(((k * 40503u) ^ 0x2D5Au) & 0x7BFFu) | uint16_t((k & 1) << 15);
-    words[0] = 0x3C00;  // 1
-    words[1] = 0xBC00;  // -1
-    words[44] = 0x0001; // 2^-24, the first texel of row 1
-    unsigned char block[1936];
-    for(int k = 0; k < 968; ++k) block[2 * k] = words[k] & 0xFF, block[2 * k + 1] = words[k] >> 8;
-
-    const std::vector<int> offsets = {0, 1, 2, 3, 43, 44, 45, 46, 87, 88, 500, 966, 967};
-    std::vector<std::string> items;
-    for(int k : offsets) items.push_back(glslFloat(k));
-    const auto r = runOverlay(table("float", "offsets", items) + R"(
-void main()
-{
-    float w, v;
-    rshort(offsets[int(gl_FragCoord.x)], w);
-    rfloat(offsets[int(gl_FragCoord.x)], v);
-    gl_FragColor = vec4(w, v, 0., 1.);
-})",
-                              int(offsets.size()), block);
-    ASSERT_EQ(r.size(), offsets.size());
-    for(size_t i = 0; i < offsets.size(); ++i)
-    {
-        EXPECT_EQ(r[i][0], words[offsets[i]]) << "word " << offsets[i];
-        EXPECT_FLOAT_EQ(r[i][1], float(decodeHalf(words[offsets[i]]))) << "word " << offsets[i];
-    }
-    EXPECT_EQ(r[0][1], 1.0f);
-    EXPECT_EQ(r[1][1], -1.0f);
-    EXPECT_EQ(r[5][1], std::ldexp(1.0f, -24));
+    const auto r = runOverlay("void main() { float v; rfloat(gl_FragCoord.x - .5, v); gl_FragColor = vec4(v); }", 968);
+    ASSERT_EQ(r.size(), 968u);
+    int wrong = 0;
+    for(int k = 0; k < 968; ++k)
+        if(r[k][0] != float(font().words[k]) && wrong++ < 5)
+            ADD_FAILURE() << "word " << k << " reads " << r[k][0] << ", not " << font().words[k];
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST(OverlayText, MeasuresArcsBetweenTheirAngles)
@@ -362,7 +345,7 @@ void main()
     mainImage(colour, p.xy);
     gl_FragColor = colour;
 })",
-                      int(probes.size()), embedded::fontData, {{"iResolution", {float(W), float(H)}}});
+                      int(probes.size()), {{"iResolution", {float(W), float(H)}}});
 }
 
 struct Entry {
@@ -510,7 +493,7 @@ void main()
     mainImage(colour, 20.*vec2(pixel % columns, pixel/columns) + 10.5);
     gl_FragColor = colour;
 })",
-                              cases, embedded::fontData, {{"iResolution", {float(W), float(H)}}});
+                              cases, {{"iResolution", {float(W), float(H)}}});
     ASSERT_EQ(int(r.size()), cases);
     int differing = 0;
     for(int i = 0; i < cases; ++i)

@@ -233,8 +233,9 @@ TEST(SynthBlocks, DropPhaseIsContinuousWithSlopeF1AfterTheSweep)
 
 TEST(SynthBlocks, MaddEndsAtTheFirstNegligiblePartial)
 {
-    const double t = .003, f = 110, co = 1000, ndecay = 4, res = .5, resq = 3, det = .004;
-    auto madd = [&](int nmax, int ninc, double mix, double pw, bool earlyExit = true) {
+    // Both channels in one call, at their own times; the partials' weights and the end of the sum are shared.
+    const double times[2] = {.003, .0041}, f = 110, co = 1000, ndecay = 4, res = .5, resq = 3, det = .004;
+    auto madd = [&](double t, int nmax, int ninc, double mix, double pw, bool earlyExit = true) {
         double ret = 0;
         for (int n = 1; n <= nmax; n += ninc) {
             const double c = partial(n, mix, pw);
@@ -247,24 +248,28 @@ TEST(SynthBlocks, MaddEndsAtTheFirstNegligiblePartial)
     };
     // Between triangle and square only the fundamental is summed: partial 2 is zero and ends the sum,
     // although partial 3 is not. With MIX 0 the fundamental's weight is zero as well.
-    ASSERT_GT(std::fabs(madd(256, 1, .5, .1, false) - madd(1, 1, .5, .1)), 1e-3) << "partial 3 must matter here";
+    ASSERT_GT(std::fabs(madd(.003, 256, 1, .5, .1, false) - madd(.003, 1, 1, .5, .1)), 1e-3) << "partial 3 must matter";
     struct Row {
-        int nmax, ninc;
-        double mix, pw, want, tolerance;
+        int nmax, ninc, nsum;   // nsum: the partials the sum must reach
+        double mix, pw, tolerance;
     };
     const Row rows[] = {
-        {256, 1, .5, .1, madd(1, 1, .5, .1), 1e-5},
-        {256, 1, 0, .1, 0, 0},
-        {256, 1, -.523, .68, madd(256, 1, -.523, .68), 1e-4}, // saw-triangle: many partials
-        {256, 2, 1.5, .3, madd(256, 2, 1.5, .3), 1e-4},       // odd partials only
-        {8, 1, -1, 0, madd(8, 1, -1, 0), 1e-5},               // NMAX bounds the sum
+        {256, 1, 1, .5, .1, 1e-5},
+        {256, 1, 0, 0, .1, 0},
+        {256, 1, 256, -.523, .68, 1e-4}, // saw-triangle: many partials
+        {256, 2, 256, 1.5, .3, 1e-4},    // odd partials only
+        {8, 1, 8, -1, 0, 1e-5},          // NMAX bounds the sum
     };
     std::vector<std::array<double, 8>> inputs;
     for (const Row& r : rows) inputs.push_back({double(r.nmax), double(r.ninc), r.mix, r.pw});
-    const auto got = evaluateRows("r.x = MADD(.003, 110., 0., int(a.x), int(a.y), a.z, 1000., 4., .5, 3., .004, a.w, 0);",
+    const auto got = evaluateRows("r.xy = MADD(vec2(.003, .0041), 110., 0., int(a.x), int(a.y), mix_range(a.z), a.z, 1000., "
+                                  "4., .5, 3., .004, a.w, 0);",
                                   inputs);
     ASSERT_EQ(got.size(), std::size(rows));
-    for (size_t i = 0; i < std::size(rows); ++i) EXPECT_NEAR(got[i][0], rows[i].want, rows[i].tolerance) << "row " << i;
+    for (size_t i = 0; i < std::size(rows); ++i)
+        for (int ch = 0; ch < 2; ++ch)
+            EXPECT_NEAR(got[i][ch], madd(times[ch], rows[i].nsum, rows[i].ninc, rows[i].mix, rows[i].pw), rows[i].tolerance)
+                << "row " << i << ", channel " << ch;
 }
 
 TEST(SynthBlocks, BaddSumsTheBandAndIsSilentForNonPositiveFrequency)
@@ -451,8 +456,15 @@ TEST(SynthSongData, AccessorsReadTheCompiledLayout)
 
 // Helpers in the driver: one track's sums, the sidechain gain after both drum tracks, the window searches.
 const char* trackHelpers = R"(
-vec4 track(int trk, float BT) { vec4 s = vec4(0.); float g = 1.; play_track(trk, BT, s, g); return s; }
-float duck(float BT) { vec4 s = vec4(0.); float g = 1.; play_track(1, BT, s, g); play_track(2, BT, s, g); return g; }
+vec4 track(int trk, float BT) { vec4 s = vec4(0.); float g = 1.; play_track(trk, trk_syn(trk), -1, BT, s, g); return s; }
+float duck(float BT)
+{
+    vec4 s = vec4(0.);
+    float g = 1.;
+    play_track(1, trk_syn(1), -1, BT, s, g);
+    play_track(2, trk_syn(2), -1, BT, s, g);
+    return g;
+}
 float modL(int trk, float BT) { return float(lower_module(trk_sep(trk), trk_sep(trk + 1), BT, trk_rel(trk))); }
 float modU(int trk, float BT) { return float(upper_module(trk_sep(trk), trk_sep(trk + 1), BT)); }
 float noteL(int ptn, float B, float rel) { return float(lower_note(ptn_sep(ptn), ptn_sep(ptn + 1), B, rel)); }
@@ -526,7 +538,7 @@ TEST(SynthSequencer, DrumTrackCarriesTheReleaseIntoTheNextModule)
     // searched with that release, so its drum 1 note is no longer processed although its own release has
     // not run out: the whole song is silent there. At 52.1 the same note sounds.
     const auto got = evaluateRows("r = track(1, a.x); r.xy += song_at(a.x) - r.zw; r.z *= 1. + 0.*a.y;\n"
-                                  "    if (a.y > 0.) r = vec4(drum(1, 1.2*SPB, 1.2, 1.2, 1., 3.25, 3.));",
+                                  "    if (a.y > 0.) r = vec4(drum(-1, 1, 1.2*SPB, 1.2, 1.2, 1., 3.25, 3.));",
                                   {{53.2}, {52.1}, {0, 1}}, trackHelpers);
     ASSERT_EQ(got.size(), 3u);
     EXPECT_EQ(got[0][2], 0.f);
