@@ -1,8 +1,6 @@
 // The start-up build: programs, library units, images, targets and data textures, in one fixed order.
 #include "core/build.h"
 
-#include <cstdio>
-
 #include "core/embedded.h"
 #include "core/gl_objects.h"
 #include "core/music.h"
@@ -14,15 +12,6 @@ OverlayProgram overlayProgram, overlayAfterTitles;
 GLuint postFramebuffer, processedImage;
 
 namespace {
-
-// The #define lines of a program made for the time range from `start` to `end` (seconds).
-struct TimeRangeDefinitions {
-    char text[96];
-    TimeRangeDefinitions(double start, double end)
-    {
-        std::snprintf(text, sizeof text, "#define TIME_RANGE_START %.9g\n#define TIME_RANGE_END %.9g\n", start, end);
-    }
-};
 
 SceneProgram buildSceneProgram(const SceneDefinition& scene, const GLuint* units, const char* definitions = "")
 {

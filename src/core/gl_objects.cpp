@@ -1,6 +1,7 @@
 // Shaders, programs, textures and image targets, made the same way by every part of the build.
 #include "core/gl_objects.h"
 
+#include <cstdio>
 #include <string>
 
 #include "core/platform.h"
@@ -33,6 +34,11 @@ void compileSource(GLuint shader, const ShaderSource& source, const char* defini
 }
 
 } // namespace
+
+TimeRangeDefinitions::TimeRangeDefinitions(double start, double end)
+{
+    std::snprintf(text, sizeof text, "#define TIME_RANGE_START %.9g\n#define TIME_RANGE_END %.9g\n", start, end);
+}
 
 GLuint compileShader(const ShaderSource& source, const char* definitions)
 {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/embedded.h"
+#include "core/gl_objects.h"
 #include "gl/glsl_harness.h"
 
 namespace {
@@ -25,11 +26,12 @@ double decodeHalf(uint16_t w)
 }
 
 struct Font {
+    std::vector<unsigned char> block;
     std::vector<double> words;
 
-    explicit Font(const unsigned char* block)
+    explicit Font(const unsigned char* bytes) : block(bytes, bytes + 1936)
     {
-        for(int k = 0; k < 968; ++k) words.push_back(decodeHalf(uint16_t(block[2 * k] | block[2 * k + 1] << 8)));
+        for(int k = 0; k < 968; ++k) words.push_back(decodeHalf(uint16_t(bytes[2 * k] | bytes[2 * k + 1] << 8)));
     }
     int word(int k) const { return int(words[k]); }
     std::string text(int k) const
@@ -499,6 +501,47 @@ void main()
     for(int i = 0; i < cases; ++i)
         for(int ch = 0; ch < 3; ++ch) differing += std::fabs(r[i][ch] - background[ch]) > 1e-6;
     EXPECT_EQ(differing, 0);
+}
+
+// The overlay's whole picture at 960x540 over a picture that varies across the image, at each time.
+std::vector<std::vector<uint8_t>> overlayPictures(const std::string& unit, const std::vector<double>& times)
+{
+    static const std::vector<unsigned char> picture = [] {
+        std::vector<unsigned char> p;
+        for(int y = 0; y < 36; ++y)
+            for(int x = 0; x < 64; ++x) p.insert(p.end(), {(unsigned char)(4 * x), (unsigned char)(7 * y), (unsigned char)(x ^ y), 255});
+        return p;
+    }();
+    unsigned char block[1936];
+    std::copy(font().block.begin(), font().block.end(), block);
+    std::vector<std::vector<Uniform>> draws;
+    for(double t : times)
+        draws.push_back({{"iTime", {float(t)}}, {"iResolution", {960, 540}}, {"iChannel0", {2}, true},
+                         {"iFont", {1}, true}, {"iFontWidth", {22}}}); // the last two for the form that reads a texture
+    return renderDraws({unit}, 960, 540, {{1, 22, 22, block}, {2, 64, 36, picture.data()}}, draws);
+}
+
+TEST(OverlayPicture, IsThePictureOfTheReadableFormAtEveryCardAndCredit)
+{
+    // The overlay before its speed work, reading the font from a texture, at the fades and holds of every card and
+    // credit; after the first scene also the program built without the titles.
+    std::ifstream in(std::string(VANTREL_SOURCE_DIR) + "/tests/data/reference/overlay.frag");
+    const std::string reference((std::istreambuf_iterator<char>(in)), {});
+    const std::vector<double> titles = {0, 1.5, 2, 2.5, 4, 5, 6, 7.5, 8, 8.5, 9, 10, 11, 12, 14.5, 15, 15.5,
+                                        29.5, 30, 31, 32, 33, 35, 36.5, 37, 38, 39, 40, 40.5, 45},
+                              later = {49.655, 49.7, 60, 100, 156.9};
+    std::vector<double> times = titles;
+    times.insert(times.end(), later.begin(), later.end());
+    const auto want = overlayPictures(reference, times), got = overlayPictures(embedded::overlayShader.text, times);
+    std::string afterTitles = embedded::overlayShader.text;
+    afterTitles.insert(afterTitles.find('\n') + 1, TimeRangeDefinitions(49.655, 1e30).text);
+    const auto gotAfterTitles = overlayPictures(afterTitles, later);
+    ASSERT_EQ(want.size(), times.size());
+    ASSERT_EQ(got.size(), times.size());
+    ASSERT_EQ(gotAfterTitles.size(), later.size());
+    for(size_t i = 0; i < times.size(); ++i) EXPECT_TRUE(got[i] == want[i]) << "at " << times[i] << " s";
+    for(size_t i = 0; i < later.size(); ++i)
+        EXPECT_TRUE(gotAfterTitles[i] == want[titles.size() + i]) << "without the titles at " << later[i] << " s";
 }
 
 // ---- the pass in the renderer ----

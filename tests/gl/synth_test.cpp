@@ -701,6 +701,77 @@ TEST(SynthEncoding, PixelsMapToSampleIndices)
     EXPECT_NEAR(seconds[0], (16384 + 100 + 2 * 128) / 44100.0, 1e-7);
 }
 
+// ---- the whole soundtrack ----
+
+// The song rendered block by block at sound target side `side` as the host does it: the blocks in `blocks`
+// (all when empty), their bytes one after the other.
+std::vector<uint8_t> renderSong(const std::string& synth, int side, std::vector<int> blocks = {})
+{
+    const int blockSamples = side * side, blockCount = int(44100.0 * 157.24 / blockSamples + 1.0);
+    if (blocks.empty())
+        for (int k = 0; k < blockCount; ++k) blocks.push_back(k);
+    std::vector<std::vector<Uniform>> draws;
+    for (int k : blocks)
+        draws.push_back({{"iBlockOffset", {float(k * blockSamples)}}, {"iSampleRate", {44100}}, {"iTexSize", {float(side)}, true},
+                         {"iVolume", {1}}, {"iSequence", {dataUnit}, true}, {"iSequenceWidth", {59}}});
+    const auto pictures = renderDraws({synth}, side, side, {DataTexture{dataUnit, 59, 59, realSong().block.data()}}, draws);
+    std::vector<uint8_t> bytes;
+    for (const auto& picture : pictures) bytes.insert(bytes.end(), picture.begin(), picture.end());
+    return bytes;
+}
+
+// The unspecialised form that the synthesizer's speed work started from, with the build's layout.
+std::string referenceSynth()
+{
+    std::string synth = readText(std::string(VANTREL_SOURCE_DIR) + "/tests/data/reference/synth.frag");
+    const std::string include = "#include \"song_layout.glsl\"\n";
+    const size_t at = synth.find(include);
+    EXPECT_NE(at, std::string::npos) << "the reference synthesizer has no layout include";
+    if (at != std::string::npos)
+        synth.replace(at, include.size(), readText(std::string(VANTREL_BINARY_DIR) + "/generated/song_layout.glsl"));
+    return synth;
+}
+
+// Counts the 16-bit words that differ and reports the first few with their sample frames.
+int differingWords(const std::vector<uint8_t>& got, const std::vector<uint8_t>& want, const char* what)
+{
+    EXPECT_EQ(got.size(), want.size()) << what;
+    int differing = 0;
+    for (size_t i = 0; i + 1 < std::min(got.size(), want.size()); i += 2)
+        if ((got[i] != want[i] || got[i + 1] != want[i + 1]) && differing++ < 5)
+            ADD_FAILURE() << what << ": frame " << i / 4 << (i % 4 ? " right" : " left") << " is 0x" << std::hex
+                          << (got[i] | got[i + 1] << 8) << ", not 0x" << (want[i] | want[i + 1] << 8);
+    return differing;
+}
+
+// The build's synthesizer at side 512, rendered once for the tests below.
+class Soundtrack : public ::testing::Test {
+protected:
+    static const std::vector<uint8_t>& atSide512()
+    {
+        static const std::vector<uint8_t> song = renderSong(realSong().synth, 512);
+        return song;
+    }
+};
+
+TEST_F(Soundtrack, EveryWordIsTheUnspecialisedFormsWord)
+{
+    EXPECT_EQ(differingWords(atSide512(), renderSong(referenceSynth(), 512), "the whole song at side 512"), 0);
+}
+
+TEST_F(Soundtrack, NoWordDependsOnTheSideOfTheTarget)
+{
+    // Every eighth block of side 128 and two of side 1024, against the same frames at side 512.
+    std::vector<int> eighths;
+    for (int k = 0; k < 432; k += 8) eighths.push_back(k);
+    for (const auto& [side, blocks] : {std::pair{128, eighths}, std::pair{1024, std::vector<int>{1, 4}}}) {
+        std::vector<uint8_t> want;
+        const size_t blockBytes = size_t(side) * side * 4;
+        for (int k : blocks) want.insert(want.end(), atSide512().begin() + k * blockBytes, atSide512().begin() + (k + 1) * blockBytes);
+        EXPECT_EQ(differingWords(renderSong(realSong().synth, side, blocks), want, side == 128 ? "side 128" : "side 1024"), 0);
+    }
+}
+
 } // namespace
 
 
