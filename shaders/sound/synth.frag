@@ -174,7 +174,8 @@ float BADD(float t, float f, float p0, float MIX, float AMP, float FPEAK, float 
     float ret = 0.;
     for (int N = int(lo); N < int(hi); ++N) {
         float r = (float(N)*f - FPEAK)/BW;
-        ret += comp_mix(N, mix_range(MIX), MIX, PW)*exp(-r*r)*(_sin_(float(N)*p, p0) + _sin_(float(N)*p*(1. + DET), p0));
+        ret += comp_mix(N, mix_range(MIX), MIX, PW)*exp(-r*r)
+             *(_sin_(float(N)*p, p0) + _sin_(float(N)*p*(1. + DET), p0));
     }
     return s_atan(AMP*ret);
 }
@@ -307,11 +308,11 @@ float syn80_volume(float BT)
 vec2 additive_voice(vec2 t, float f, float tL, float CO, float gMain, float gSub, float A, float Rmain, float Rsub,
                     float MIX, float NDECAY, float RES, float RES_Q, float DET, float PW)
 {
-    vec2 main = MADD(t, f, 0., 256, 1, MIX_BELOW_0, MIX, CO, NDECAY, RES, RES_Q, DET, PW, 0);
+    vec2 layer = MADD(t, f, 0., 256, 1, MIX_BELOW_0, MIX, CO, NDECAY, RES, RES_Q, DET, PW, 0);
     vec2 sub = MADD(t, .501*f, 0., 64, 1, MIX_BELOW_0, MIX, CO, NDECAY, RES, RES_Q, DET, .2*PW, 0);
     vec2 voice;
     for (int ch = 0; ch < 2; ++ch)
-        voice[ch] = gMain*env_AHDSR(t[ch], tL, A, 0., .1, 1., Rmain)*waveshape(main[ch], PW, .1, .5, .2, .5, .6)
+        voice[ch] = gMain*env_AHDSR(t[ch], tL, A, 0., .1, 1., Rmain)*waveshape(layer[ch], PW, .1, .5, .2, .5, .6)
                   + gSub*env_AHDSR(t[ch], tL, A, 0., .1, 1., Rsub)*sub[ch];
     return voice;
 }
@@ -368,7 +369,10 @@ float voice79(float t, float B, float f, float vel, float tL)
 const float delay79[11] = float[11](0., .133, .266, .399, .532, 0., .0866, .1732, .2598, .3464, .433);
 const float gain79[11] = float[11](1., .53, .28, .15, .079, 1., .43, .19, .082, .036, .016);
 
-float echo79(int tap, float Bprog, float L, float rel) { return env_limit_length(Bprog - delay79[tap], .3*(L - rel), .066); }
+float echo79(int tap, float Bprog, float L, float rel)
+{
+    return env_limit_length(Bprog - delay79[tap], .3*(L - rel), .066);
+}
 
 // The taps first to end - 1 of one train. The delays ascend, so the open echoes form one range, and only that
 // range is evaluated.
@@ -412,7 +416,8 @@ vec2 syn81(vec2 t, float B, float Bprog, float f, float L)
                          .015, .4*m, 0);
     vec2 voice;
     for (int ch = 0; ch < 2; ++ch)
-        voice[ch] = e*sinshape(partials[ch], 1., 3.) + .8*clip((1. + .5)*_sin(.499*f*t[ch])) + e*.4*_sq_(1.01*f*t[ch], .95);
+        voice[ch] = e*sinshape(partials[ch], 1., 3.) + .8*clip((1. + .5)*_sin(.499*f*t[ch]))
+                  + e*.4*_sq_(1.01*f*t[ch], .95);
     return voice;
 }
 
@@ -434,7 +439,8 @@ float syn13(float t, float f, float vel, float tL)
 }
 
 // One channel of instrument syn, for those computed one channel at a time; a number without a case is silent.
-float instrument(int syn, int number, float t, float B, float BT, float Bprog, float f, float vel, float L, float tL, float rel)
+float instrument(int syn, int number, float t, float B, float BT, float Bprog, float f, float vel, float L, float tL,
+                 float rel)
 {
     if (syn == 0) return _sin(f*t);
     if (syn == 13) return syn13(t, f, vel, tL);
@@ -492,7 +498,10 @@ float q7(float t) { return floor(5024.*t + .5)/5024.; }
 // is evaluated.
 const float gain7[7] = float[7](1., .31, .097, .030, .0094, .0029, .0009);
 
-float echo7(int tap, float Bprog, float L, float rel) { return env_limit_length(Bprog - .5*float(tap), .34*(L - rel), .29); }
+float echo7(int tap, float Bprog, float L, float rel)
+{
+    return env_limit_length(Bprog - .5*float(tap), .34*(L - rel), .29);
+}
 
 float drum7(float t, float Bprog, float vel, float L, float rel)
 {
@@ -515,7 +524,10 @@ float drum7(float t, float Bprog, float vel, float L, float rel)
     return vel*.4*env_AHDSR(Bprog, L, .09, 0., .1, 1., 0.)*taps;
 }
 
+// drumSet holds bit d for each drum d that the track plays: a constant at each track's call, so that the
+// program of a track holds only its own drums.
 bool plays(int drumSet, int d) { return ((drumSet >> d) & 1) != 0; }
+
 float drum(int drumSet, int d, float t, float B, float Bprog, float vel, float L, float rel)
 {
     if (d > MAX_DRUM) return 0.; // the song compiler accepts no higher number
@@ -526,10 +538,12 @@ float drum(int drumSet, int d, float t, float B, float Bprog, float vel, float L
     if (d == 3 && plays(drumSet, 3))
         return vel*.6*(.6 + .25*_psq(4.*B))*hash(t, 100.*.3, 2.)*doubleslope(t, 0., .09, .05)*theta(Bprog)
              *exp(-1.3*Bprog);
-    if (d == 5 && plays(drumSet, 5)) return vel*protokick(t, 242., 55., .036, .088, .0666, 1.42, .01, .45, .1, .15, .5) + .66*P6(t);
+    if (d == 5 && plays(drumSet, 5))
+        return vel*protokick(t, 242., 55., .036, .088, .0666, 1.42, .01, .45, .1, .15, .5) + .66*P6(t);
     if (d == 6 && plays(drumSet, 6)) return vel*P6(t);
     if (d == 7 && plays(drumSet, 7)) return drum7(t, Bprog, vel, L, rel);
-    if (d == 16 && plays(drumSet, 16)) return vel*11.38*lpnoise(t, 1. + 6.77*t)*(smoothstep(0., 1e-3, t) - smoothstep(0., .023, t - .018));
+    if (d == 16 && plays(drumSet, 16))
+        return vel*11.38*lpnoise(t, 1. + 6.77*t)*(smoothstep(0., 1e-3, t) - smoothstep(0., .023, t - .018));
     if (d == 17 && plays(drumSet, 17)) return vel*(.3 + .7*theta(Bprog)*exp(-10.*Bprog))*sinshape(K17(t), .6, 9.);
     if (d == 20 && plays(drumSet, 20)) return vel*K20(t);
     if (d == 21 && plays(drumSet, 21)) return vel*.57*K21(t);
@@ -618,8 +632,9 @@ int lower_note(int psep0, int psep1, float B, float rel)
     return lo;
 }
 
-// First drum note of the pattern that can still sound at B (its end plus its drum's release lies ahead), or
-// psep1 when none can.
+// First drum note of the pattern that can still sound at B (its end plus its drum's release lies ahead, and the
+// drum's sound has not ended: the song compiler knows the drums whose sound is exactly 0 before their release
+// ends), or psep1 when none can.
 int first_sounding_drum(int psep0, int psep1, float B)
 {
     int lo = psep0, hi = psep1;
@@ -637,6 +652,10 @@ void play_track(int trk, int syn, int drumSet, float BT, inout vec4 sums, inout 
 {
     int tsep0 = trk_sep(trk);
     int tsep1 = trk_sep(trk + 1);
+    // syn is the track's instrument as a constant, which chooses the code path; number is the same read from the
+    // song data, which the compiler cannot see: it chooses the parameters of instruments 72, 75 and 76, which
+    // as constants would let the compiler rewrite their arithmetic (a division by a constant becomes a
+    // multiplication) into sums that round unlike the unspecialised form's.
     int number = trk_syn(trk);
     bool drums = syn == DRUM_INDEX;
     float norm = trk_norm(trk);
