@@ -27,7 +27,7 @@
 namespace {
 
 struct Cost {
-    double wall, cpu;   // seconds
+    double wall, cpu; // seconds
 };
 
 double cpuSeconds()
@@ -35,7 +35,7 @@ double cpuSeconds()
     rusage usage;
     getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           1e-6 * double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+        1e-6 * double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
 }
 
 // The cost of one call of work, finished on the GPU, averaged over `repeat` calls after one that warms up.
@@ -74,7 +74,8 @@ std::string referenceSource(const char* file, const char* include)
     if(include)
     {
         const std::string line = std::string("#include \"") + include + "\"\n";
-        text.replace(text.find(line), line.size(), readText(std::string(VANTREL_BINARY_DIR) + "/generated/" + include));
+        text.replace(text.find(line), line.size(),
+                     readText(std::string(VANTREL_BINARY_DIR) + "/generated/" + include));
     }
     return text;
 }
@@ -150,8 +151,10 @@ int main(int argc, char** argv)
     bool music = true;
     for(int i = 1; i < argc; ++i)
     {
-        if(!std::strcmp(argv[i], "--repeat") && i + 1 < argc) repeat = std::max(1, std::atoi(argv[++i]));
-        else if(!std::strcmp(argv[i], "--no-music")) music = false;
+        if(!std::strcmp(argv[i], "--repeat") && i + 1 < argc)
+            repeat = std::max(1, std::atoi(argv[++i]));
+        else if(!std::strcmp(argv[i], "--no-music"))
+            music = false;
         else
         {
             std::fprintf(stderr, "usage: vantrel-bench-speed [--repeat N] [--no-music]\n");
@@ -165,8 +168,8 @@ int main(int argc, char** argv)
     buildEverything();
     double load[3] = {0, 0, 0};
     std::ifstream("/proc/loadavg") >> load[0] >> load[1] >> load[2];
-    std::printf("renderer: %s; load average %.2f %.2f %.2f\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
-                load[0], load[1], load[2]);
+    std::printf("renderer: %s; load average %.2f %.2f %.2f\n",
+                reinterpret_cast<const char*>(glGetString(GL_RENDERER)), load[0], load[1], load[2]);
     std::printf("%-34s %19s   %19s   %13s\n", "", "this build", "readable reference", "ratio");
     std::printf("%-34s %9s %9s   %9s %9s   %6s %6s\n", "", "wall", "CPU", "wall", "CPU", "wall", "CPU");
 
@@ -180,10 +183,10 @@ int main(int argc, char** argv)
         createImageTarget(framebuffer, target, 512, 512);
         std::vector<unsigned char> fastSamples, referenceSamples;
         const Cost fastSong = measure(1, [&] { renderSong(fast, songTexture, framebuffer, fastSamples); });
-        const Cost referenceSong = measure(1, [&] { renderSong(reference, songTexture, framebuffer, referenceSamples); });
-        printRow("whole song, side 512 (s)", fastSong, referenceSong, 1, fastSamples == referenceSamples
-                                                                             ? "same words"
-                                                                             : "WORDS DIFFER");
+        const Cost referenceSong =
+            measure(1, [&] { renderSong(reference, songTexture, framebuffer, referenceSamples); });
+        printRow("whole song, side 512 (s)", fastSong, referenceSong, 1,
+                 fastSamples == referenceSamples ? "same words" : "WORDS DIFFER");
         glViewport(0, 0, settings.width, settings.height);
     }
 
@@ -204,9 +207,9 @@ int main(int argc, char** argv)
     // Scene passes: the program the frame loop picks against the scene's program for every time.
     const struct {
         Scene scene;
-        float time;   // scene seconds
+        float time; // scene seconds
     } moments[] = {{graffitiScene, 5}, {graffitiScene, 14}, {graffitiScene, 17}, {graffitiScene, 30},
-                   {blocksScene, 10}, {canyonScene, 8}, {cellsScene, 10}};
+                   {blocksScene, 10},  {canyonScene, 8},    {cellsScene, 10}};
     for(const auto& m : moments)
     {
         char what[64];

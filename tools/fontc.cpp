@@ -29,7 +29,8 @@ int main(int argc, char** argv)
     {
         std::string arg = argv[i];
         if(arg == "--out" && i + 1 < argc) outPath = argv[++i];
-        else if(arg == "--glsl" && i + 1 < argc) glslPath = argv[++i];
+        else if(arg == "--glsl" && i + 1 < argc)
+            glslPath = argv[++i];
         else if(fontPath.empty() && arg.rfind("--", 0) != 0) fontPath = arg;
         else fontPath.clear(), i = argc;
     }
@@ -58,7 +59,8 @@ int main(int argc, char** argv)
     }
     // Every file is complete before any takes its final name.
     std::vector<std::pair<std::string, std::string>> outputs = {{outPath, std::string(block.begin(), block.end())}};
-    if(!glslPath.empty()) outputs.push_back({glslPath, fontInclude(block, fontPath.substr(fontPath.find_last_of('/') + 1))});
+    if(!glslPath.empty())
+        outputs.push_back({glslPath, fontInclude(block, fontPath.substr(fontPath.find_last_of('/') + 1))});
     std::vector<std::unique_ptr<OutputFile>> files;
     for(const auto& [path, contents] : outputs)
     {

@@ -72,14 +72,16 @@ void buildEverything()
 
     // The programs of the time ranges in which some of a program's work cannot show: a software renderer
     // spends the time of every branch, taken or not, so that work is compiled out of them.
-    overlayAfterTitles = buildOverlayProgram(TimeRangeDefinitions(sceneDefinition(blocksScene).startSeconds, 1e30).text);
+    overlayAfterTitles =
+        buildOverlayProgram(TimeRangeDefinitions(sceneDefinition(blocksScene).startSeconds, 1e30).text);
     for(int row = 0; row < sceneCount; ++row)
     {
         double start = 0;
         int range = 0;
         for(double end : scenes[row].earlyRangeEnds)
         {
-            earlyScenePrograms[row][range++] = buildSceneProgram(scenes[row], units, TimeRangeDefinitions(start, end).text);
+            earlyScenePrograms[row][range++] =
+                buildSceneProgram(scenes[row], units, TimeRangeDefinitions(start, end).text);
             start = end;
         }
     }

@@ -114,7 +114,8 @@ std::vector<Vec4> runOverlay(const std::string& driverMain, int cases)
 
 TEST(OverlayText, ReadsEveryWordOfTheFontBlockDecoded)
 {
-    const auto r = runOverlay("void main() { float v; rfloat(gl_FragCoord.x - .5, v); gl_FragColor = vec4(v); }", 968);
+    const auto r =
+        runOverlay("void main() { float v; rfloat(gl_FragCoord.x - .5, v); gl_FragColor = vec4(v); }", 968);
     ASSERT_EQ(r.size(), 968u);
     int wrong = 0;
     for(int k = 0; k < 968; ++k)
@@ -485,8 +486,9 @@ TEST(OverlayPicture, ShowsThePictureAloneBeforeTheFirstCard)
 {
     // Every 20th pixel of the image at 0, 1 and 1.5 s.
     const int columns = 96, rows = 54, cases = 3 * columns * rows;
-    const auto r = runOverlay(unitWithTimePerCase(), "const int columns = " + std::to_string(columns) +
-                                  ", rows = " + std::to_string(rows) + ";\n" + R"(
+    const auto r =
+        runOverlay(unitWithTimePerCase(),
+                   "const int columns = " + std::to_string(columns) + ", rows = " + std::to_string(rows) + ";\n" + R"(
 void main()
 {
     int i = int(gl_FragCoord.x), pixel = i % (columns*rows);
@@ -495,7 +497,7 @@ void main()
     mainImage(colour, 20.*vec2(pixel % columns, pixel/columns) + 10.5);
     gl_FragColor = colour;
 })",
-                              cases, {{"iResolution", {float(W), float(H)}}});
+                   cases, {{"iResolution", {float(W), float(H)}}});
     ASSERT_EQ(int(r.size()), cases);
     int differing = 0;
     for(int i = 0; i < cases; ++i)
@@ -509,15 +511,19 @@ std::vector<std::vector<uint8_t>> overlayPictures(const std::string& unit, const
     static const std::vector<unsigned char> picture = [] {
         std::vector<unsigned char> p;
         for(int y = 0; y < 36; ++y)
-            for(int x = 0; x < 64; ++x) p.insert(p.end(), {(unsigned char)(4 * x), (unsigned char)(7 * y), (unsigned char)(x ^ y), 255});
+            for(int x = 0; x < 64; ++x)
+                p.insert(p.end(), {(unsigned char)(4 * x), (unsigned char)(7 * y), (unsigned char)(x ^ y), 255});
         return p;
     }();
     unsigned char block[1936];
     std::copy(font().block.begin(), font().block.end(), block);
     std::vector<std::vector<Uniform>> draws;
     for(double t : times)
-        draws.push_back({{"iTime", {float(t)}}, {"iResolution", {960, 540}}, {"iChannel0", {2}, true},
-                         {"iFont", {1}, true}, {"iFontWidth", {22}}}); // the last two for the form that reads a texture
+        draws.push_back({{"iTime", {float(t)}},
+                         {"iResolution", {960, 540}},
+                         {"iChannel0", {2}, true},
+                         {"iFont", {1}, true},
+                         {"iFontWidth", {22}}}); // the last two for the form that reads a texture
     return renderDraws({unit}, 960, 540, {{1, 22, 22, block}, {2, 64, 36, picture.data()}}, draws);
 }
 
@@ -527,9 +533,11 @@ TEST(OverlayPicture, IsThePictureOfTheReadableFormAtEveryCardAndCredit)
     // credit; after the first scene also the program built without the titles.
     std::ifstream in(std::string(VANTREL_SOURCE_DIR) + "/tests/data/reference/overlay.frag");
     const std::string reference((std::istreambuf_iterator<char>(in)), {});
+    // clang-format off
     const std::vector<double> titles = {0, 1.5, 2, 2.5, 4, 5, 6, 7.5, 8, 8.5, 9, 10, 11, 12, 14.5, 15, 15.5,
                                         29.5, 30, 31, 32, 33, 35, 36.5, 37, 38, 39, 40, 40.5, 45},
                               later = {49.655, 49.7, 60, 100, 156.9};
+    // clang-format on
     std::vector<double> times = titles;
     times.insert(times.end(), later.begin(), later.end());
     const auto want = overlayPictures(reference, times), got = overlayPictures(embedded::overlayShader.text, times);

@@ -248,7 +248,8 @@ TEST(SynthBlocks, MaddEndsAtTheFirstNegligiblePartial)
     };
     // Between triangle and square only the fundamental is summed: partial 2 is zero and ends the sum,
     // although partial 3 is not. With MIX 0 the fundamental's weight is zero as well.
-    ASSERT_GT(std::fabs(madd(.003, 256, 1, .5, .1, false) - madd(.003, 1, 1, .5, .1)), 1e-3) << "partial 3 must matter";
+    ASSERT_GT(std::fabs(madd(.003, 256, 1, .5, .1, false) - madd(.003, 1, 1, .5, .1)), 1e-3)
+        << "partial 3 must matter here";
     struct Row {
         int nmax, ninc, nsum;   // nsum: the partials the sum must reach
         double mix, pw, tolerance;
@@ -262,13 +263,14 @@ TEST(SynthBlocks, MaddEndsAtTheFirstNegligiblePartial)
     };
     std::vector<std::array<double, 8>> inputs;
     for (const Row& r : rows) inputs.push_back({double(r.nmax), double(r.ninc), r.mix, r.pw});
-    const auto got = evaluateRows("r.xy = MADD(vec2(.003, .0041), 110., 0., int(a.x), int(a.y), mix_range(a.z), a.z, 1000., "
-                                  "4., .5, 3., .004, a.w, 0);",
+    const auto got = evaluateRows("r.xy = MADD(vec2(.003, .0041), 110., 0., int(a.x), int(a.y), mix_range(a.z), "
+                                  "a.z, 1000., 4., .5, 3., .004, a.w, 0);",
                                   inputs);
     ASSERT_EQ(got.size(), std::size(rows));
     for (size_t i = 0; i < std::size(rows); ++i)
         for (int ch = 0; ch < 2; ++ch)
-            EXPECT_NEAR(got[i][ch], madd(times[ch], rows[i].nsum, rows[i].ninc, rows[i].mix, rows[i].pw), rows[i].tolerance)
+            EXPECT_NEAR(got[i][ch], madd(times[ch], rows[i].nsum, rows[i].ninc, rows[i].mix, rows[i].pw),
+                        rows[i].tolerance)
                 << "row " << i << ", channel " << ch;
 }
 
@@ -456,7 +458,13 @@ TEST(SynthSongData, AccessorsReadTheCompiledLayout)
 
 // Helpers in the driver: one track's sums, the sidechain gain after both drum tracks, the window searches.
 const char* trackHelpers = R"(
-vec4 track(int trk, float BT) { vec4 s = vec4(0.); float g = 1.; play_track(trk, trk_syn(trk), -1, BT, s, g); return s; }
+vec4 track(int trk, float BT)
+{
+    vec4 s = vec4(0.);
+    float g = 1.;
+    play_track(trk, trk_syn(trk), -1, BT, s, g);
+    return s;
+}
 float duck(float BT)
 {
     vec4 s = vec4(0.);
@@ -712,9 +720,11 @@ std::vector<uint8_t> renderSong(const std::string& synth, int side, std::vector<
         for (int k = 0; k < blockCount; ++k) blocks.push_back(k);
     std::vector<std::vector<Uniform>> draws;
     for (int k : blocks)
-        draws.push_back({{"iBlockOffset", {float(k * blockSamples)}}, {"iSampleRate", {44100}}, {"iTexSize", {float(side)}, true},
-                         {"iVolume", {1}}, {"iSequence", {dataUnit}, true}, {"iSequenceWidth", {59}}});
-    const auto pictures = renderDraws({synth}, side, side, {DataTexture{dataUnit, 59, 59, realSong().block.data()}}, draws);
+        draws.push_back({{"iBlockOffset", {float(k * blockSamples)}}, {"iSampleRate", {44100}},
+                         {"iTexSize", {float(side)}, true}, {"iVolume", {1}}, {"iSequence", {dataUnit}, true},
+                         {"iSequenceWidth", {59}}});
+    const auto pictures =
+        renderDraws({synth}, side, side, {DataTexture{dataUnit, 59, 59, realSong().block.data()}}, draws);
     std::vector<uint8_t> bytes;
     for (const auto& picture : pictures) bytes.insert(bytes.end(), picture.begin(), picture.end());
     return bytes;
@@ -728,7 +738,8 @@ std::string referenceSynth()
     const size_t at = synth.find(include);
     EXPECT_NE(at, std::string::npos) << "the reference synthesizer has no layout include";
     if (at != std::string::npos)
-        synth.replace(at, include.size(), readText(std::string(VANTREL_BINARY_DIR) + "/generated/song_layout.glsl"));
+        synth.replace(at, include.size(),
+                      readText(std::string(VANTREL_BINARY_DIR) + "/generated/song_layout.glsl"));
     return synth;
 }
 
@@ -767,8 +778,10 @@ TEST_F(Soundtrack, NoWordDependsOnTheSideOfTheTarget)
     for (const auto& [side, blocks] : {std::pair{128, eighths}, std::pair{1024, std::vector<int>{1, 4}}}) {
         std::vector<uint8_t> want;
         const size_t blockBytes = size_t(side) * side * 4;
-        for (int k : blocks) want.insert(want.end(), atSide512().begin() + k * blockBytes, atSide512().begin() + (k + 1) * blockBytes);
-        EXPECT_EQ(differingWords(renderSong(realSong().synth, side, blocks), want, side == 128 ? "side 128" : "side 1024"), 0);
+        for (int k : blocks)
+            want.insert(want.end(), atSide512().begin() + k * blockBytes, atSide512().begin() + (k + 1) * blockBytes);
+        const char* what = side == 128 ? "side 128" : "side 1024";
+        EXPECT_EQ(differingWords(renderSong(realSong().synth, side, blocks), want, what), 0);
     }
 }
 
