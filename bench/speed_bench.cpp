@@ -2,7 +2,8 @@
 // OpenGL: the whole soundtrack at sound target side 512, the overlay pass during the titles and after them, and
 // scene passes at 1920x1080. Wall and CPU time of each (CPU time counts every thread of the renderer) and the
 // ratios of this build to the reference. The reference forms are the tests' (tests/data/reference) and, for the
-// scenes, the scene's program for every time.
+// scenes, the scene's program for every time. Mesa's shader cache is off, so a build costs what it costs on a
+// first start.
 // Usage: vantrel-bench-speed [--repeat N] [--no-music]
 #include <sys/resource.h>
 
@@ -38,7 +39,17 @@ double cpuSeconds()
         1e-6 * double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
 }
 
-// The cost of one call of work, finished on the GPU, averaged over `repeat` calls after one that warms up.
+// The cost of work finished on the GPU.
+Cost measureOnce(const std::function<void()>& work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = cpuSeconds();
+    work();
+    glFinish();
+    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), cpuSeconds() - cpuStart};
+}
+
+// The cost of one call of work, averaged over `repeat` calls after one that warms up.
 Cost measure(int repeat, const std::function<void()>& work)
 {
     work();
@@ -93,15 +104,17 @@ GLuint dataTexture(int side, const unsigned char* bytes)
     return texture;
 }
 
-// Every block of the song at side 512 drawn and read back, as the music render does it.
-void renderSong(GLuint program, GLuint songTexture, GLuint framebuffer, std::vector<unsigned char>& samples)
+// Blocks of the song at side 512 drawn and read back, as the music render does it: every block, or with
+// `warmUp` one pixel, which makes the renderer compile the program for the draw.
+void renderSong(GLuint program, GLuint songTexture, GLuint framebuffer, std::vector<unsigned char>& samples,
+                bool warmUp = false)
 {
     constexpr int side = 512, blockSamples = side * side;
-    const int blocks = int(44100.0 * settings.songLength / blockSamples + 1.0);
+    const int blocks = warmUp ? 1 : int(44100.0 * settings.songLength / blockSamples + 1.0);
     samples.resize(size_t(blocks) * blockSamples * 4);
     gl.bindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     gl.useProgram(program);
-    glViewport(0, 0, side, side);
+    glViewport(0, 0, warmUp ? 1 : side, warmUp ? 1 : side);
     auto set = [&](const char* name, float value) { gl.uniform1f(gl.getUniformLocation(program, name), value); };
     set("iVolume", 1);
     set("iSampleRate", 44100);
@@ -161,6 +174,8 @@ int main(int argc, char** argv)
             return 2;
         }
     }
+    setvbuf(stdout, nullptr, _IOLBF, 0); // each row as soon as it is measured
+    setenv("MESA_SHADER_CACHE_DISABLE", "true", 0); // a build is timed as on a first start
     settings.width = 1920;
     settings.height = 1080;
     settings.fsaa = 1;
@@ -175,16 +190,25 @@ int main(int argc, char** argv)
 
     if(music)
     {
-        // The shipping synthesizer as the build makes it, against the unspecialised form, on the same song data.
-        const GLuint fast = buildSingleShaderProgram(embedded::soundShader),
-                     reference = buildProgram(referenceSource("synth.frag", "song_layout.glsl"), "reference synth");
+        // The shipping synthesizer as the build makes it, against the unspecialised form, on the same song data:
+        // first built (compiled, linked and made ready for a draw), then the whole song.
         const GLuint songTexture = dataTexture(59, embedded::songData);
-        GLuint framebuffer, target;
+        GLuint framebuffer, target, fast = 0, reference = 0;
         createImageTarget(framebuffer, target, 512, 512);
         std::vector<unsigned char> fastSamples, referenceSamples;
-        const Cost fastSong = measure(1, [&] { renderSong(fast, songTexture, framebuffer, fastSamples); });
+        const std::string referenceText = referenceSource("synth.frag", "song_layout.glsl");
+        const Cost fastBuild = measureOnce([&] {
+            fast = buildSingleShaderProgram(embedded::soundShader);
+            renderSong(fast, songTexture, framebuffer, fastSamples, true);
+        });
+        const Cost referenceBuild = measureOnce([&] {
+            reference = buildProgram(referenceText, "reference synth");
+            renderSong(reference, songTexture, framebuffer, referenceSamples, true);
+        });
+        printRow("synthesizer build (s)", fastBuild, referenceBuild, 1, "");
+        const Cost fastSong = measureOnce([&] { renderSong(fast, songTexture, framebuffer, fastSamples); });
         const Cost referenceSong =
-            measure(1, [&] { renderSong(reference, songTexture, framebuffer, referenceSamples); });
+            measureOnce([&] { renderSong(reference, songTexture, framebuffer, referenceSamples); });
         printRow("whole song, side 512 (s)", fastSong, referenceSong, 1,
                  fastSamples == referenceSamples ? "same words" : "WORDS DIFFER");
         glViewport(0, 0, settings.width, settings.height);
