@@ -74,6 +74,7 @@ void buildEverything()
     // spends the time of every branch, taken or not, so that work is compiled out of them.
     overlayAfterTitles =
         buildOverlayProgram(TimeRangeDefinitions(sceneDefinition(blocksScene).startSeconds, 1e30).text);
+    showLoadingScreen();
     for(int row = 0; row < sceneCount; ++row)
     {
         double start = 0;
@@ -82,6 +83,7 @@ void buildEverything()
         {
             earlyScenePrograms[row][range++] =
                 buildSceneProgram(scenes[row], units, TimeRangeDefinitions(start, end).text);
+            showLoadingScreen();
             start = end;
         }
     }

@@ -1,4 +1,6 @@
 #version 130
+// Kept as it was before the speed work: the readable form that the tests and vantrel-bench-speed compare the
+// build's faster form with, word for word and pixel for pixel. Not part of the demo.
 // Text overlay, the last pass of a frame: the running time display and, during the first scene, the title
 // cards and credits, drawn as distance fields from the vector font and strings in iFont over the finished
 // scene picture in iChannel0.
