@@ -67,7 +67,7 @@ int main(int argc, char** argv)
     {
         // the demo time of that moment, for the post and overlay passes
         const float frameTime = float(sceneDefinition(m.scene).startSeconds + m.sceneTime);
-        const SceneProgram& program = scenePrograms[m.scene - 1];
+        const SceneProgram& program = sceneProgramAt(m.scene, m.sceneTime);
         const double scene = millisecondsPerDraw(repeat, [&] { drawScenePass(program, m.sceneTime); });
         for(int taps : tapCounts)
         {

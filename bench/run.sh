@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs the benchmarks against a built tree: bench/run.sh [BUILD_DIR] [--music] [--capture]
-# The music render and the capture take minutes each on a software renderer, so they run only when asked.
+# Runs the benchmarks against a built tree: bench/run.sh [BUILD_DIR] [--music] [--capture] [--speed]
+# The music render, the capture and the fast forms against their references take minutes each on a software
+# renderer, so they run only when asked.
 set -euo pipefail
 build=${1:-build}
 shift || true
@@ -17,5 +18,8 @@ for option in "$@"; do
       for side in 128 256 512 1024; do "$build/bench/vantrel-bench-music" --side $side; done ;;
     --capture)
       "$(dirname "$0")/capture.sh" "$build" ;;
+    --speed)
+      echo "== this build's programs against their readable forms"
+      "$build/bench/vantrel-bench-speed" ;;
   esac
 done

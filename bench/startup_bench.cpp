@@ -39,7 +39,7 @@ int main(int argc, char** argv)
     auto start = std::chrono::steady_clock::now();
     buildEverything();
     glFinish();
-    std::printf("build sequence (22 loading screens included): %.3f s\n", secondsSince(start));
+    std::printf("build sequence (25 loading screens included): %.3f s\n", secondsSince(start));
 
     showLoadingScreen(); // warm
     start = std::chrono::steady_clock::now();

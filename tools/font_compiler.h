@@ -9,3 +9,7 @@
 // Compiles the font source at `fontPath` into the font block's bytes. False when the font breaks a rule
 // (`problem` gives the line and the rule) or the file cannot be read as text (`problem.line` is 0).
 bool compileFont(const std::string& fontPath, std::vector<unsigned char>& block, SourceProblem& problem);
+
+// The overlay's font include for a compiled block: its words decoded, as the constant array fontValues4 (four
+// words to a vec4), and FONT_HAS_ARCS, whether any glyph has an arc. `source` names the font in its first line.
+std::string fontInclude(const std::vector<unsigned char>& block, const std::string& source);

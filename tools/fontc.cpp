@@ -1,11 +1,14 @@
-// vantrel-fontc: compiles the readable font source into the block the overlay reads from fontTexture.
+// vantrel-fontc: compiles the readable font source into the font block and, when asked, the overlay's include of
+// its decoded words.
 // Usage:
-//   vantrel-fontc FONT --out FILE
+//   vantrel-fontc FONT --out FILE [--glsl FILE.glsl]
 //
-// Exit status: 0 when the block is written; 2 for a bad argument or a bad font, found before anything is written
-// ("FONT:LINE: message"); 1 when writing fails, and FILE then holds what it held before.
+// Exit status: 0 when the files are written; 2 for a bad argument or a bad font, found before anything is written
+// ("FONT:LINE: message"); 1 when writing fails, and the files then hold what they held before.
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/output_file.h"
@@ -14,19 +17,21 @@
 namespace {
 
 const char usageText[] =
-    "usage: vantrel-fontc FONT --out FILE\n"
-    "exit status: 0 written; 2 bad argument or bad font, nothing written; 1 writing failed, FILE as before\n";
+    "usage: vantrel-fontc FONT --out FILE [--glsl FILE.glsl]\n"
+    "exit status: 0 written; 2 bad argument or bad font, nothing written; 1 writing failed, files as before\n";
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    std::string fontPath, outPath;
+    std::string fontPath, outPath, glslPath;
     for(int i = 1; i < argc; ++i)
     {
         std::string arg = argv[i];
         if(arg == "--out" && i + 1 < argc)
             outPath = argv[++i];
+        else if(arg == "--glsl" && i + 1 < argc)
+            glslPath = argv[++i];
         else if(fontPath.empty() && arg.rfind("--", 0) != 0)
             fontPath = arg;
         else
@@ -37,11 +42,14 @@ int main(int argc, char** argv)
         std::fputs(usageText, stderr);
         return 2;
     }
-    const std::string outProblem = outputPathProblem(outPath);
-    if(!outProblem.empty())
+    for(const std::string& path : {outPath, glslPath})
     {
-        std::fprintf(stderr, "vantrel-fontc: %s\n", outProblem.c_str());
-        return 2;
+        const std::string problem = path.empty() ? "" : outputPathProblem(path);
+        if(!problem.empty())
+        {
+            std::fprintf(stderr, "vantrel-fontc: %s\n", problem.c_str());
+            return 2;
+        }
     }
 
     std::vector<unsigned char> block;
@@ -54,11 +62,25 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "vantrel-fontc: %s\n", problem.message.c_str());
         return 2;
     }
-    OutputFile out(outPath);
-    if(!out.write(block.data(), block.size()) || !out.commit())
+    // Every file is complete before any takes its final name.
+    std::vector<std::pair<std::string, std::string>> outputs = {{outPath, std::string(block.begin(), block.end())}};
+    if(!glslPath.empty())
+        outputs.push_back({glslPath, fontInclude(block, fontPath.substr(fontPath.find_last_of('/') + 1))});
+    std::vector<std::unique_ptr<OutputFile>> files;
+    for(const auto& [path, contents] : outputs)
     {
-        std::fprintf(stderr, "vantrel-fontc: %s\n", out.error().c_str());
-        return 1;
+        files.push_back(std::make_unique<OutputFile>(path));
+        if(!files.back()->write(contents.data(), contents.size()) || !files.back()->finish())
+        {
+            std::fprintf(stderr, "vantrel-fontc: %s\n", files.back()->error().c_str());
+            return 1;
+        }
     }
+    for(const auto& file : files)
+        if(!file->commit())
+        {
+            std::fprintf(stderr, "vantrel-fontc: %s\n", file->error().c_str());
+            return 1;
+        }
     return 0;
 }

@@ -4,6 +4,14 @@
 uniform float iTime;       // seconds since the scene's start
 uniform vec2 iResolution;  // image size in pixels
 
+// The build also makes this program for the scene's early time ranges (see the scene table), each with the end
+// of its range in scene seconds: work that can only show later is then compiled out, because a software
+// renderer spends the time of a branch that no pixel takes.
+#ifndef TIME_RANGE_END
+#define TIME_RANGE_END 1e30 // the program for every time
+#endif
+bool rangeReaches(float seconds) { return TIME_RANGE_END > seconds; }
+
 const vec3 c = vec3(1.,0.,-1.);
 const float pi = acos(-1.);
 
@@ -77,7 +85,7 @@ void scene(in vec3 x, out vec2 sdf)
 
     // solid letters grow in from 19 s to 23 s; before, their distance is 1 and need not be computed
     float d = 1., blend = smoothstep(19., 23., iTime);
-    if(blend > 0.)
+    if(rangeReaches(19.) && blend > 0.)
     {
         float da, h, r;
         for(int i = 0; i < 2; ++i)
@@ -93,6 +101,9 @@ void scene(in vec3 x, out vec2 sdf)
         }
         d = mix(1., d, blend);
     }
+    // Without the letter code d stays 1 as blend is 0; the height still goes into it, as into the letters, so
+    // that the compiler rounds the floor's distance the same way in every program of the scene.
+    if(!rangeReaches(19.)) d = mix(1., x.z, blend);
 
     add(vec2(d, 2.), vec2(x.z+.05, 1.), sdf);
 }
@@ -113,7 +124,7 @@ void colorize(in vec2 p, out vec3 col)
     // the solid letters' glyphs, 0.05 further along +y, widened into a band
     // painted letters fade in from 15 s to 19 s; before, their distance is 1 and need not be computed
     float d = 1., blend = smoothstep(15., 19., iTime);
-    if(blend > 0.)
+    if(rangeReaches(15.) && blend > 0.)
     {
         float da;
         for(int i = 0; i < 2; ++i)
@@ -128,7 +139,7 @@ void colorize(in vec2 p, out vec3 col)
     vec3 c1 = vec3(.78, .61*abs(2.*p.y), .15);
     col = mix(col, c1, sm(d));
 
-    if(d != 1.)
+    if(rangeReaches(15.) && d != 1.)
     {
         e = abs(d-.03)-.03;
         col = mix(col, c.yyy, sm(e));

@@ -1,41 +1,32 @@
 #version 130
+#include "font_values.glsl"
 // Text overlay, the last pass of a frame: the running time display and, during the first scene, the title
-// cards and credits, drawn as distance fields from the vector font and strings in iFont over the finished
-// scene picture in iChannel0.
+// cards and credits, drawn as distance fields from the vector font and strings over the finished scene picture
+// in iChannel0. The font compiler writes the include: the font block's words decoded (fontValues4) and whether
+// any glyph has an arc.
+//
+// A software renderer such as llvmpipe runs both sides of every branch and skips nothing but loop passes, so
+// the title loop runs over the cards that show at this time and hold this pixel, and the build also makes this
+// program for the times after the first scene, with TIME_RANGE_START at its end: there the title sequence is
+// compiled out.
+#ifndef TIME_RANGE_START
+#define TIME_RANGE_START -1e30 // the program for every time
+#endif
 
 uniform vec2 iResolution;  // image size, pixels
 uniform float iTime;       // demo time, seconds
 uniform sampler2D iChannel0;
-uniform sampler2D iFont;
-uniform float iFontWidth;  // texels per row of iFont
 
 const vec3 c = vec3(1., 0., -1.);
 const float pi = acos(-1.);
 
 float a; // aspect ratio, width/height
 
-// Word off of the font block as a whole number: words are little-endian 16-bit, two per RGBA8 texel.
-void rshort(in float off, out float val)
-{
-    float h = mod(off, 2.),
-        m = off/2.;
-    // For odd words m carries a half, which lands 0.55 texel into the same texel.
-    vec4 texel = texture(iFont, (vec2(mod(m, iFontWidth), floor(m/iFontWidth)) + .05)/iFontWidth);
-    vec2 bytes = mix(texel.rg, texel.ba, h);
-    val = round(255.*bytes.x + 65280.*bytes.y);
-}
-
-// Word off decoded as binary16 (no infinities or NaNs in the block).
+// Word off of the font block, decoded.
 void rfloat(in float off, out float val)
 {
-    float w;
-    rshort(off, w);
-    float sign = floor(w/32768.),
-        exponent = floor(w/1024. - 32.*sign),
-        fraction = w - 32768.*sign - 1024.*exponent;
-    if(exponent == 0.) val = fraction*5.960464477539063e-08; // 2^-24
-    else val = (1. + fraction*9.765625e-4)*exp2(exponent - 15.);
-    if(sign == 1.) val = -val;
+    int i = int(off);
+    val = fontValues4[i/4][i%4];
 }
 
 void box(in vec2 x, in vec2 b, out float dst)
@@ -127,51 +118,60 @@ void dglyph(in vec2 x, in float ordinal, in float size, out float dst)
         r += 3.;
         d = min(d, abs(length(x - size*vec2(x1, y1)) - size*rho));
     }
-    rfloat(r, n);
-    n = floor(n);
-    total += n;
-    r += 1.;
-    for(float i = 0.; i < n; i += 1.)
+    if(FONT_HAS_ARCS) // the loop's one pass costs its time even where no glyph has an arc
     {
-        rfloat(r, x1);
-        rfloat(r + 1., y1);
-        rfloat(r + 2., rho);
-        rfloat(r + 3., phi0);
-        rfloat(r + 4., phi1);
-        r += 5.;
-        circlesegment(x - size*vec2(x1, y1), size*rho, phi0, phi1, da);
-        d = min(d, da);
+        rfloat(r, n);
+        n = floor(n);
+        total += n;
+        r += 1.;
+        for(float i = 0.; i < n; i += 1.)
+        {
+            rfloat(r, x1);
+            rfloat(r + 1., y1);
+            rfloat(r + 2., rho);
+            rfloat(r + 3., phi0);
+            rfloat(r + 4., phi1);
+            r += 5.;
+            circlesegment(x - size*vec2(x1, y1), size*rho, phi0, phi1, da);
+            d = min(d, da);
+        }
     }
-
     // A glyph without primitives (the space) gives its box distance, negative here.
     dst = total == 0. ? b : d;
+}
+
+// Where the cells of string number ordinal lie: its first character word p, its length L and the distance B to
+// the box of its cells, the rectangle from -3 size to (2 L - 3) size in x and within size of the line in y.
+// False for a number the database does not hold.
+bool stringbox(in vec2 x, in float ordinal, in float size, out float p, out float L, out float B)
+{
+    float S, N;
+    rfloat(0., S);
+    S = floor(S);
+    rfloat(S, N);
+    if(ordinal >= floor(N)) return false;
+    rfloat(S + 1. + 2.*ordinal, p);
+    rfloat(S + 2. + 2.*ordinal, L);
+    p = floor(p);
+    L = floor(L);
+    box(x - vec2(size*(L - 3.), 0.), vec2(size*L, size), B);
+    return true;
 }
 
 // Distance to string number ordinal of the database: the first character is centred 2 size left of the
 // origin, the next ones follow every 2 size.
 void dstring(in vec2 x, in float ordinal, in float size, out float dst)
 {
-    float S, N;
-    rfloat(0., S);
-    S = floor(S);
-    rfloat(S, N);
-    if(ordinal >= floor(N))
+    float p, L, B;
+    if(!stringbox(x, ordinal, size, p, L, B))
     {
         dst = 1.;
         return;
     }
 
-    float p, L;
-    rfloat(S + 1. + 2.*ordinal, p);
-    rfloat(S + 2. + 2.*ordinal, L);
-    p = floor(p);
-    L = floor(L);
-
     vec2 q = mod(x - size, 2.*size) - size;
     float j = ceil((x.x - q.x + size)/(2.*size));
 
-    float B;
-    box(x - vec2(size*(L - 3.), 0.), vec2(size*L, size), B);
     if(B > 0.)
     {
         dst = B + .5*size;
@@ -256,12 +256,18 @@ void add(in vec4 src1, in vec4 src2, out vec4 dst)
     dst = mix(src1, src2, smoothstep(0., 1.5/iResolution.y, -src2.x));
 }
 
+// The strength of a layer that fades in over the second centred on tlo and out over the second centred on thi.
+float fadeWeight(float tlo, float thi)
+{
+    return smoothstep(tlo - .5, tlo + .5, iTime)*(1. - smoothstep(thi - .5, thi + .5, iTime));
+}
+
 // add, faded in over the second centred on tlo and out over the second centred on thi (seconds).
 void blendadd(in vec4 src1, in vec4 src2, in float tlo, in float thi, out vec4 dst)
 {
     vec4 added;
     add(src1, src2, added);
-    dst = mix(src1, added, smoothstep(tlo - .5, tlo + .5, iTime)*(1. - smoothstep(thi - .5, thi + .5, iTime)));
+    dst = mix(src1, added, fadeWeight(tlo, thi));
 }
 
 void mainImage(out vec4 fragColor, in vec2 fragCoord)
@@ -296,7 +302,7 @@ void mainImage(out vec4 fragColor, in vec2 fragCoord)
     blendadd(B, b, 5., 999., B);
 
     vec4 R = B;
-    if(iTime < 49.655) // the first scene
+    if(TIME_RANGE_START < 49.655) // the title sequence of the first scene; compiled out of the later program
     {
         // The title cards and credits in drawing order: string number, origin (x, y) and glyph size, then
         // stroke half-width and the centres of the fade-in and fade-out seconds.
@@ -320,10 +326,24 @@ void mainImage(out vec4 fragColor, in vec2 fragCoord)
             vec3(.005, 31., 38.),
             vec3(.005, 32., 39.),
             vec3(.005, 33., 40.));
+        // Drawn are the entries from first to last, those that show at this time and whose string box holds
+        // this pixel: any other would leave R exactly as it is.
+        int first = 9, last = -1;
+        for(int i = 0; i < 9; ++i)
+        {
+            float p, L, box;
+            if(iTime < 49.655 && fadeWeight(timing[i].y, timing[i].z) > 0.
+               && stringbox(uv - entries[i].yz, entries[i].x, entries[i].w, p, L, box) && box <= 0.)
+            {
+                first = min(first, i);
+                last = i;
+            }
+        }
         // The first two entries tint what lies behind them towards white, every later one the colour of the
         // entry before it: the title is nearly white and the credits whiter still.
         vec3 col = mix(B.gba, c.xxx, .6);
-        for(int i = 0; i < 9; ++i)
+        for(int i = 2; i < first; ++i) col = mix(col, c.xxx, .6);
+        for(int i = first; i <= last; ++i)
         {
             if(i >= 2) col = mix(col, c.xxx, .6);
             dstring(uv - entries[i].yz, entries[i].x, entries[i].w, d);

@@ -2,8 +2,15 @@
 #include "song_layout.glsl"
 // The synthesizer: one fragment computes one stereo sample frame of the song from the song data in
 // iSequence. Stateless: a frame is a pure function of its time in seconds; noise is a hash of time.
-// The song compiler writes the include: the song's counts and offsets, and the constants the two share
-// (DRUM_INDEX, the instrument number of a drum track; MAX_DRUM, the highest drum number).
+// The song compiler writes the include: the song's counts and offsets, the constants the two share
+// (DRUM_INDEX, the instrument number of a drum track; MAX_DRUM, the highest drum number), the list TRACKS of
+// each track's instrument and drums, and the search index of the window searches.
+//
+// A software renderer such as llvmpipe runs both sides of every branch and skips nothing but loop passes, so
+// the program is shaped by what it runs: one code path per track with the instrument fixed (song_at), loops
+// bounded to the notes and echoes that can sound, and both channels of an additive voice in one pass. It gives
+// the same words as the unspecialised form kept as the tests' reference (tests/data/reference/synth.frag),
+// which is why some values stay out of the compiler's sight (see the track values and the channel times).
 
 uniform float iBlockOffset;   // index of the block's first sample
 uniform float iSampleRate;    // samples per second
@@ -27,6 +34,7 @@ float theta(float x) { return smoothstep(0., 1e-3, clamp(x, 0., 1e-3)); }
 
 float _sin(float a) { return sin(2.*PI*mod(a, 1.)); }
 float _sin_(float a, float p) { return sin(2.*PI*mod(a, 1.) + p); }
+vec2 _sin_(vec2 a, float p) { return sin(2.*PI*mod(a, 1.) + p); }
 float _sq_(float a, float pwm) { return sign(2.*fract(a) - 1. + pwm); }
 float _psq(float a) { return clip(50.*_sin(a)); }
 float _tri(float a) { return 4.*abs(fract(a) - .5) - 1.; }
@@ -117,32 +125,37 @@ float comp_HAE(int N, float inv_N, float PW)
     return N % 2 == 0 ? 0. : inv_N*(minus1hochN(N)*_sin(PW*float(N) + .25) - 1.);
 }
 
-// Saw at MIX -1, triangle at 0, square between, towards the HAE shape from 1 to 2.
-float comp_mix(int N, float MIX, float PW)
+// Saw at MIX -1, triangle at 0, square between, towards the HAE shape from 1 to 2. The range of MIX that a
+// call passes is a constant at every call of the song, so the program holds only the blend it can reach.
+const int MIX_BELOW_0 = 0, MIX_0_TO_1 = 1, MIX_FROM_1 = 2;
+int mix_range(float MIX) { return MIX < 0. ? MIX_BELOW_0 : MIX < 1. ? MIX_0_TO_1 : MIX_FROM_1; }
+
+float comp_mix(int N, int range, float MIX, float PW)
 {
     float inv_N = 1./float(N);
-    if (MIX < 0.) return (MIX + 1.)*comp_TRI(N, inv_N) + (-MIX)*comp_SAW(N, inv_N);
-    if (MIX < 1.) return MIX*comp_TRI(N, inv_N) + (1. - MIX)*comp_SQU(N, inv_N, PW);
+    if (range == MIX_BELOW_0) return (MIX + 1.)*comp_TRI(N, inv_N) + (-MIX)*comp_SAW(N, inv_N);
+    if (range == MIX_0_TO_1) return MIX*comp_TRI(N, inv_N) + (1. - MIX)*comp_SQU(N, inv_N, PW);
     return (MIX - 1.)*comp_HAE(N, inv_N, PW) + (2. - MIX)*comp_SQU(N, inv_N, PW);
 }
 
-// Additive oscillator with a low-pass and a resonance; the first negligible partial ends the sum,
-// which is what keeps high, strongly filtered partials from costing time.
-float MADD(float t, float f, float p0, int NMAX, int NINC, float MIX, float CO, float NDECAY, float RES, float RES_Q,
-           float DET, float PW, int keyF)
+// Additive oscillator with a low-pass and a resonance, for both channels' times at once (the partials'
+// weights do not depend on the time); the first negligible partial ends the sum, which is what keeps high,
+// strongly filtered partials from costing time. MIX lies in mixRange.
+vec2 MADD(vec2 t, float f, float p0, int NMAX, int NINC, int mixRange, float MIX, float CO, float NDECAY, float RES,
+          float RES_Q, float DET, float PW, int keyF)
 {
     float INR = keyF == 1 ? 1./CO : f/CO;
     float IRESQ = keyF == 1 ? 1./RES_Q : 1./(RES_Q*f);
-    float p = f*t;
-    float ret = 0.;
+    vec2 p = f*t;
+    vec2 ret = vec2(0.);
     for (int N = 1; N <= NMAX; N += NINC) {
-        float c = comp_mix(N, MIX, PW);
+        float c = comp_mix(N, mixRange, MIX, PW);
         float r = (float(N)*f - CO)*IRESQ;
         float filter_N = inversesqrt(1. + pow(float(N)*INR, NDECAY)) + RES*exp(-r*r); // (1 + (N INR)^NDECAY)^-1/2
         if (abs(filter_N*c) < 1e-6) break;
         ret += c*filter_N*(_sin_(float(N)*p, p0) + _sin_(float(N)*p*(1. + DET), p0));
     }
-    return s_atan(ret);
+    return vec2(s_atan(ret.x), s_atan(ret.y));
 }
 
 // Additive oscillator weighted by a Gaussian band around FPEAK Hz; only the band's partials are summed.
@@ -161,7 +174,8 @@ float BADD(float t, float f, float p0, float MIX, float AMP, float FPEAK, float 
     float ret = 0.;
     for (int N = int(lo); N < int(hi); ++N) {
         float r = (float(N)*f - FPEAK)/BW;
-        ret += comp_mix(N, MIX, PW)*exp(-r*r)*(_sin_(float(N)*p, p0) + _sin_(float(N)*p*(1. + DET), p0));
+        ret += comp_mix(N, mix_range(MIX), MIX, PW)*exp(-r*r)
+             *(_sin_(float(N)*p, p0) + _sin_(float(N)*p*(1. + DET), p0));
     }
     return s_atan(AMP*ret);
 }
@@ -257,6 +271,9 @@ float note_vel(int i) { return rfloat(NOTE_VEL_OFF + i); }
 float note_slide(int i) { return rfloat(NOTE_SLIDE_OFF + i); }
 float drum_rel(int i) { return rfloat(DRUM_REL_OFF + i); }
 
+// Entry i of the song compiler's search index (running maxima of module, note and drum-note ends).
+float songIndex(int i) { return songIndex4[i/4][i%4]; }
+
 // ---- Volume automations over the song beat BT: 0 before the song, a ramp in each range, else 1. ----
 
 float strichr10_volume(float BT)
@@ -288,13 +305,16 @@ float syn80_volume(float BT)
 
 // Two-layer filtered additive voice of instruments 72, 75 and 76: the main layer is shaped, the
 // second sounds a sub-octave at .501 f with 64 partials.
-float additive_voice(float t, float f, float tL, float CO, float gMain, float gSub, float A, float Rmain, float Rsub,
-                     float MIX, float NDECAY, float RES, float RES_Q, float DET, float PW)
+vec2 additive_voice(vec2 t, float f, float tL, float CO, float gMain, float gSub, float A, float Rmain, float Rsub,
+                    float MIX, float NDECAY, float RES, float RES_Q, float DET, float PW)
 {
-    return gMain*env_AHDSR(t, tL, A, 0., .1, 1., Rmain)
-             *waveshape(MADD(t, f, 0., 256, 1, MIX, CO, NDECAY, RES, RES_Q, DET, PW, 0), PW, .1, .5, .2, .5, .6)
-         + gSub*env_AHDSR(t, tL, A, 0., .1, 1., Rsub)
-             *MADD(t, .501*f, 0., 64, 1, MIX, CO, NDECAY, RES, RES_Q, DET, .2*PW, 0);
+    vec2 layer = MADD(t, f, 0., 256, 1, MIX_BELOW_0, MIX, CO, NDECAY, RES, RES_Q, DET, PW, 0);
+    vec2 sub = MADD(t, .501*f, 0., 64, 1, MIX_BELOW_0, MIX, CO, NDECAY, RES, RES_Q, DET, .2*PW, 0);
+    vec2 voice;
+    for (int ch = 0; ch < 2; ++ch)
+        voice[ch] = gMain*env_AHDSR(t[ch], tL, A, 0., .1, 1., Rmain)*waveshape(layer[ch], PW, .1, .5, .2, .5, .6)
+                  + gSub*env_AHDSR(t[ch], tL, A, 0., .1, 1., Rsub)*sub[ch];
+    return voice;
 }
 
 // Instrument 75 swells in over 1.19701 (.601 - vel) beats; a louder note starts at full level.
@@ -305,7 +325,7 @@ float fade75(float Bprog, float vel)
 }
 
 // Instruments 72, 75 and 76: the two-layer voice with each one's cutoff sweep, gains, envelope and filter.
-float strings(int syn, float t, float B, float BT, float Bprog, float f, float vel, float tL)
+vec2 strings(int syn, vec2 t, float B, float BT, float Bprog, float f, float vel, float tL)
 {
     float CO, gMain, gSub, A, Rmain, Rsub, MIX, NDECAY, RES, RES_Q, DET, PW, level;
     if (syn == 72) {
@@ -344,23 +364,38 @@ float voice79(float t, float B, float f, float vel, float tL)
          + vel*clip((1. + 2.)*_sin(f*t));
 }
 
-// Two trains of echoes: taps 0-4 (delay in beats, gain) .133 apart, taps 5-10 .0866 apart. Each echo
-// lasts .3 of the note's own length and fades over .066 beats; a closed echo adds exactly 0.
+// Two trains of echoes: taps 0-4 (delay in beats, gain) .133 apart, taps 5-10 .0866 apart. Each echo lasts .3
+// of the note's own length and fades over .066 beats; a closed echo adds exactly 0.
+const float delay79[11] = float[11](0., .133, .266, .399, .532, 0., .0866, .1732, .2598, .3464, .433);
+const float gain79[11] = float[11](1., .53, .28, .15, .079, 1., .43, .19, .082, .036, .016);
+
+float echo79(int tap, float Bprog, float L, float rel)
+{
+    return env_limit_length(Bprog - delay79[tap], .3*(L - rel), .066);
+}
+
+// The taps first to end - 1 of one train. The delays ascend, so the open echoes form one range, and only that
+// range is evaluated.
+float train79(int first, int end, float t, float B, float Bprog, float f, float vel, float L, float tL, float rel)
+{
+    int lo = end, hi = first - 1;
+    for (int tap = first; tap < end; ++tap)
+        if (echo79(tap, Bprog, L, rel) != 0.) {
+            lo = min(lo, tap);
+            hi = tap;
+        }
+    float sum = 0.;
+    for (int tap = lo; tap <= hi; ++tap) {
+        float e = echo79(tap, Bprog, L, rel);
+        if (e == 0.) continue;
+        sum += gain79[tap]*e*voice79(t - SPB*delay79[tap], B, f, vel, tL);
+    }
+    return sum;
+}
+
 float syn79(float t, float B, float Bprog, float f, float vel, float L, float tL, float rel)
 {
-    float train1 = 0., train2 = 0.;
-    for (int i = 0; i < 11; ++i) {
-        float d = i == 0 ? 0. : i == 1 ? .133 : i == 2 ? .266 : i == 3 ? .399 : i == 4 ? .532
-                : i == 5 ? 0. : i == 6 ? .0866 : i == 7 ? .1732 : i == 8 ? .2598 : i == 9 ? .3464 : .433;
-        float g = i == 0 ? 1. : i == 1 ? .53 : i == 2 ? .28 : i == 3 ? .15 : i == 4 ? .079
-                : i == 5 ? 1. : i == 6 ? .43 : i == 7 ? .19 : i == 8 ? .082 : i == 9 ? .036 : .016;
-        float e = env_limit_length(Bprog - d, .3*(L - rel), .066);
-        if (e == 0.) continue;
-        float tap = g*e*voice79(t - SPB*d, B, f, vel, tL);
-        if (i < 5) train1 += tap;
-        else train2 += tap;
-    }
-    return .5*train1 + .5*train2;
+    return .5*train79(0, 5, t, B, Bprog, f, vel, L, tL, rel) + .5*train79(5, 11, t, B, Bprog, f, vel, L, tL, rel);
 }
 
 float syn80(float t, float B, float BT, float Bprog, float f, float vel, float L)
@@ -372,15 +407,18 @@ float syn80(float t, float B, float BT, float Bprog, float f, float vel, float L
                              + vel*clip((1. + 2.)*_sin(f*t)));
 }
 
-float syn81(float t, float B, float Bprog, float f, float L)
+vec2 syn81(vec2 t, float B, float Bprog, float f, float L)
 {
     float m = .55 + .4*clip((1. + 1.)*_sin(4.*B)); // stepped modulation
     float e = env_AHDSR(Bprog, L, .014, 0., .01, 1., .006); // in beats
-    // NINC 2: odd partials only
-    return e*sinshape(MADD(t, .5*f, 0., 256, 2, 1. + .9*m, 1344. + 712.*_sin_(2.*B, .4), 15., 7.13, 7.25, .015,
-                           .4*m, 0), 1., 3.)
-         + .8*clip((1. + .5)*_sin(.499*f*t))
-         + e*.4*_sq_(1.01*f*t, .95);
+    // NINC 2: odd partials only; MIX = 1 + .9 m stays within 1.135 to 1.855
+    vec2 partials = MADD(t, .5*f, 0., 256, 2, MIX_FROM_1, 1. + .9*m, 1344. + 712.*_sin_(2.*B, .4), 15., 7.13, 7.25,
+                         .015, .4*m, 0);
+    vec2 voice;
+    for (int ch = 0; ch < 2; ++ch)
+        voice[ch] = e*sinshape(partials[ch], 1., 3.) + .8*clip((1. + .5)*_sin(.499*f*t[ch]))
+                  + e*.4*_sq_(1.01*f*t[ch], .95);
+    return voice;
 }
 
 // Phase-modulation voice of instrument 13, heard through a three-voice chorus.
@@ -400,16 +438,15 @@ float syn13(float t, float f, float vel, float tL)
          *env_AHDSR(t, tL, .082, .001, .062, .521, .153);
 }
 
-// One channel of instrument syn; a number without a case is silent.
-float instrument(int syn, float t, float B, float BT, float Bprog, float f, float vel, float L, float tL, float rel)
+// One channel of instrument syn, for those computed one channel at a time; a number without a case is silent.
+float instrument(int syn, int number, float t, float B, float BT, float Bprog, float f, float vel, float L, float tL,
+                 float rel)
 {
     if (syn == 0) return _sin(f*t);
     if (syn == 13) return syn13(t, f, vel, tL);
-    if (syn == 72 || syn == 75 || syn == 76) return strings(syn, t, B, BT, Bprog, f, vel, tL);
     if (syn == 78) return syn78(t, Bprog, f, vel);
     if (syn == 79) return syn79(t, B, Bprog, f, vel, L, tL, rel);
     if (syn == 80) return syn80(t, B, BT, Bprog, f, vel, L);
-    if (syn == 81) return syn81(t, B, Bprog, f, L);
     return 0.;
 }
 
@@ -457,45 +494,64 @@ float K22(float t)
 // Time held in steps of 1/5024 s: the sample-rate reduction of drum 7.
 float q7(float t) { return floor(5024.*t + .5)/5024.; }
 
-// Seven echoes of the blip, half a beat apart; a closed echo adds exactly 0.
+// Seven echoes of the blip, half a beat apart; a closed echo adds exactly 0, and only the range of open echoes
+// is evaluated.
+const float gain7[7] = float[7](1., .31, .097, .030, .0094, .0029, .0009);
+
+float echo7(int tap, float Bprog, float L, float rel)
+{
+    return env_limit_length(Bprog - .5*float(tap), .34*(L - rel), .29);
+}
+
 float drum7(float t, float Bprog, float vel, float L, float rel)
 {
+    int lo = 7, hi = -1;
+    for (int tap = 0; tap < 7; ++tap)
+        if (echo7(tap, Bprog, L, rel) != 0.) {
+            lo = min(lo, tap);
+            hi = tap;
+        }
     float taps = 0.;
-    for (int i = 0; i < 7; ++i) {
-        float d = .5*float(i);
-        float g = i == 0 ? 1. : i == 1 ? .31 : i == 2 ? .097 : i == 3 ? .030 : i == 4 ? .0094 : i == 5 ? .0029 : .0009;
+    for (int tap = lo; tap <= hi; ++tap) {
+        float d = .5*float(tap);
         float b = Bprog - d;
-        float e = env_limit_length(b, .34*(L - rel), .29);
+        float e = echo7(tap, Bprog, L, rel);
         if (e == 0.) continue;
         float q = q7(t - SPB*d);
         float p = (2.*fract(30.*q + .4) - 1.) + clip((1. + 1.)*lpnoise(q, 666.)) + _sin(1666.*q);
-        taps += g*e*_sin_((400. + 1111.*theta(b)*exp(-1.45*b))*q, p);
+        taps += gain7[tap]*e*_sin_((400. + 1111.*theta(b)*exp(-1.45*b))*q, p);
     }
     return vel*.4*env_AHDSR(Bprog, L, .09, 0., .1, 1., 0.)*taps;
 }
 
-float drum(int d, float t, float B, float Bprog, float vel, float L, float rel)
+// drumSet holds bit d for each drum d that the track plays: a constant at each track's call, so that the
+// program of a track holds only its own drums.
+bool plays(int drumSet, int d) { return ((drumSet >> d) & 1) != 0; }
+
+float drum(int drumSet, int d, float t, float B, float Bprog, float vel, float L, float rel)
 {
     if (d > MAX_DRUM) return 0.; // the song compiler accepts no higher number
-    if (d == 1) return vel*.2*hash(t, 100.*.9, .9)*doubleslope(t, .03, .1, .1);
-    if (d == 2)
+    if (d == 1 && plays(drumSet, 1)) return vel*.2*hash(t, 100.*.9, .9)*doubleslope(t, .03, .1, .1);
+    if (d == 2 && plays(drumSet, 2))
         return vel*vel*theta(Bprog)*exp(-80.*Bprog)*lpnoise(t, 11196.)
              + (vel + .17)*theta(Bprog)*exp(-70.*Bprog)*(2.*fract(12345.*t + .7*lpnoise(t, 17896.)) - 1.);
-    if (d == 3)
+    if (d == 3 && plays(drumSet, 3))
         return vel*.6*(.6 + .25*_psq(4.*B))*hash(t, 100.*.3, 2.)*doubleslope(t, 0., .09, .05)*theta(Bprog)
              *exp(-1.3*Bprog);
-    if (d == 5) return vel*protokick(t, 242., 55., .036, .088, .0666, 1.42, .01, .45, .1, .15, .5) + .66*P6(t);
-    if (d == 6) return vel*P6(t);
-    if (d == 7) return drum7(t, Bprog, vel, L, rel);
-    if (d == 16) return vel*11.38*lpnoise(t, 1. + 6.77*t)*(smoothstep(0., 1e-3, t) - smoothstep(0., .023, t - .018));
-    if (d == 17) return vel*(.3 + .7*theta(Bprog)*exp(-10.*Bprog))*sinshape(K17(t), .6, 9.);
-    if (d == 20) return vel*K20(t);
-    if (d == 21) return vel*.57*K21(t);
-    if (d == 22) return vel*.42*K22(t);
-    if (d == 23)
+    if (d == 5 && plays(drumSet, 5))
+        return vel*protokick(t, 242., 55., .036, .088, .0666, 1.42, .01, .45, .1, .15, .5) + .66*P6(t);
+    if (d == 6 && plays(drumSet, 6)) return vel*P6(t);
+    if (d == 7 && plays(drumSet, 7)) return drum7(t, Bprog, vel, L, rel);
+    if (d == 16 && plays(drumSet, 16))
+        return vel*11.38*lpnoise(t, 1. + 6.77*t)*(smoothstep(0., 1e-3, t) - smoothstep(0., .023, t - .018));
+    if (d == 17 && plays(drumSet, 17)) return vel*(.3 + .7*theta(Bprog)*exp(-10.*Bprog))*sinshape(K17(t), .6, 9.);
+    if (d == 20 && plays(drumSet, 20)) return vel*K20(t);
+    if (d == 21 && plays(drumSet, 21)) return vel*.57*K21(t);
+    if (d == 22 && plays(drumSet, 22)) return vel*.42*K22(t);
+    if (d == 23 && plays(drumSet, 23))
         return vel*(_sin(drop_phase(t, .04, 607., 288.))*exp(-t*4.5)*.46
                     + _sin(drop_phase(t*1076., .04, 607., 288.))*exp(-t*9.6)*.49);
-    if (d == 26)
+    if (d == 26 && plays(drumSet, 26))
         return vel*(_sin(drop_phase(t, .02, 559., 252.))*exp(-t*5.5)*.4
                     + _sin(drop_phase(t*1444., .02, 559., 252.))*exp(-t*6.9)*.3);
     return 0.; // drum 0 only ducks (see the sidechain); other numbers are silent
@@ -525,46 +581,82 @@ float release_gate(float B, float Boff, float rel)
     return B < Boff ? 1. : 0.;
 }
 
-// Window searches. Modules of a track and notes of a pattern are ordered by start; the searches
-// stop at the first entry, so an entry that has not started yet is processed, with B < 0 (silent).
+// Window searches, by halving. Modules of a track and notes of a pattern are ordered by start, and the running
+// maxima of their ends (songIndex, from the song compiler) ascend with them, so each search counts the entries
+// behind BT or B. They give what a scan from the first entry gives: an entry that has not started yet is
+// processed when the scan stops at the first one, with B < 0 (silent).
 
 // Last module that has started strictly before BT, or the track's first.
 int upper_module(int tsep0, int tsep1, float BT)
 {
-    int m = tsep0;
-    while (m < tsep1 - 1 && BT > mod_on(m + 1)) ++m;
-    return m;
+    int lo = tsep0 + 1, hi = tsep1;
+    while (lo < hi) {
+        int mid = (lo + hi)/2;
+        if (BT > mod_on(mid)) lo = mid + 1;
+        else hi = mid;
+    }
+    return lo - 1;
 }
 
 // First module whose end plus the release still lies ahead; the track's last module is never passed.
 int lower_module(int tsep0, int tsep1, float BT, float rel)
 {
-    int m = tsep0;
-    while (m < tsep1 - 1 && BT >= mod_off(m) + rel) ++m;
-    return m;
+    int lo = tsep0, hi = tsep1 - 1;
+    while (lo < hi) {
+        int mid = (lo + hi)/2;
+        if (BT >= songIndex(MOD_END_MAX_OFF + mid) + rel) lo = mid + 1;
+        else hi = mid;
+    }
+    return lo;
 }
 
 int upper_note(int psep0, int psep1, float B)
 {
-    int n = psep0;
-    while (n < psep1 - 1 && B > note_on(n + 1)) ++n;
-    return n;
+    int lo = psep0 + 1, hi = psep1;
+    while (lo < hi) {
+        int mid = (lo + hi)/2;
+        if (B > note_on(mid)) lo = mid + 1;
+        else hi = mid;
+    }
+    return lo - 1;
 }
 
 int lower_note(int psep0, int psep1, float B, float rel)
 {
-    int n = psep0;
-    while (n < psep1 - 1 && B >= note_off(n) + rel) ++n;
-    return n;
+    int lo = psep0, hi = psep1 - 1;
+    while (lo < hi) {
+        int mid = (lo + hi)/2;
+        if (B >= songIndex(NOTE_END_MAX_OFF + mid) + rel) lo = mid + 1;
+        else hi = mid;
+    }
+    return lo;
+}
+
+// First drum note of the pattern that can still sound at B (its end plus its drum's release lies ahead, and the
+// drum's sound has not ended: the song compiler knows the drums whose sound is exactly 0 before their release
+// ends), or psep1 when none can.
+int first_sounding_drum(int psep0, int psep1, float B)
+{
+    int lo = psep0, hi = psep1;
+    while (lo < hi) {
+        int mid = (lo + hi)/2;
+        if (B >= songIndex(DRUM_END_MAX_OFF + mid)) lo = mid + 1;
+        else hi = mid;
+    }
+    return lo;
 }
 
 // Adds the notes of track trk that sound at song beat BT into sums (sL, sR, dL, dR) and lowers the
 // sidechain gain for its drum 0 notes.
-void play_track(int trk, float BT, inout vec4 sums, inout float sidechain)
+void play_track(int trk, int syn, int drumSet, float BT, inout vec4 sums, inout float sidechain)
 {
     int tsep0 = trk_sep(trk);
     int tsep1 = trk_sep(trk + 1);
-    int syn = trk_syn(trk);
+    // syn is the track's instrument as a constant, which chooses the code path; number is the same read from the
+    // song data, which the compiler cannot see: it chooses the parameters of instruments 72, 75 and 76, which
+    // as constants would let the compiler rewrite their arithmetic (a division by a constant becomes a
+    // multiplication) into sums that round unlike the unspecialised form's.
+    int number = trk_syn(trk);
     bool drums = syn == DRUM_INDEX;
     float norm = trk_norm(trk);
     // Running release: on a drum track every drum note sets it to its drum's release, so the lower
@@ -580,8 +672,15 @@ void play_track(int trk, float BT, inout vec4 sums, inout float sidechain)
         int psep1 = ptn_sep(ptn + 1);
         int noteU = upper_note(psep0, psep1, B);
         int noteL = lower_note(psep0, psep1, B, rel);
+        int first = noteL;
+        if (drums) {
+            // The notes from noteL on are processed, and the last of them sets the release that the next
+            // module's search uses; those that can no longer sound add nothing and are left out.
+            if (noteL <= noteU) rel = drum_rel(int(note_pitch(noteU)));
+            first = max(noteL, first_sounding_drum(psep0, psep1, B));
+        }
 
-        for (int note = noteL; note <= noteU; ++note) {
+        for (int note = first; note <= noteU; ++note) {
             int d = 0;
             if (drums) {
                 d = int(note_pitch(note));
@@ -623,7 +722,7 @@ void play_track(int trk, float BT, inout vec4 sums, inout float sidechain)
                 // one channel per pass (left from _t, right from _t2): one call site keeps the program small
                 vec2 hit = vec2(0.);
                 for (int ch = 0; ch < 2; ++ch) {
-                    float v = drum(d, ch == 0 ? _t : _t2, B, Bprog, vel, L, rel);
+                    float v = drum(drumSet, d, ch == 0 ? _t : _t2, B, Bprog, vel, L, rel);
                     if (ch == 0) hit.x = v;
                     else hit.y = v;
                 }
@@ -636,14 +735,17 @@ void play_track(int trk, float BT, inout vec4 sums, inout float sidechain)
             float slide = note_slide(note);
             if (abs(slide) > 1e-3) f *= slide_factor(Bprog, trk_slide(trk), slide);
             vec2 synth = vec2(0.);
-            for (int ch = 0; ch < 2; ++ch) {
-                if (ch == 1 && syn == 13) { // no stereo delay: the image comes from the pan alone
-                    synth.y = synth.x;
-                    break;
-                }
-                float v = instrument(syn, ch == 0 ? _t : _t2, B, BT, Bprog, f, vel, L, tL, rel);
-                if (ch == 0) synth.x = v;
-                else synth.y = v;
+            if (syn == 72 || syn == 75 || syn == 76) synth = strings(number, vec2(_t, _t2), B, BT, Bprog, f, vel, tL);
+            else if (syn == 81) synth = syn81(vec2(_t, _t2), B, Bprog, f, L);
+            else {
+                // One channel per pass. The time reaches the instrument as a selection by the pass, and the pass
+                // count comes from the song data, so the compiler unrolls nothing: a time it could see as
+                // Bprog*SPB would let it fold the instrument's constants into SPB, which rounds differently from
+                // the unspecialised form. Instrument 13 has no stereo delay: one pass gives both channels.
+                int channels = number == 13 ? 1 : 2;
+                for (int ch = 0; ch < channels; ++ch)
+                    synth[ch] = instrument(syn, number, ch == 0 ? _t : _t2, B, BT, Bprog, f, vel, L, tL, rel);
+                if (channels == 1) synth.y = synth.x;
             }
             sums.x += amtL*s_atan(norm*env*synth.x);
             sums.y += amtR*s_atan(norm*env*synth.y);
@@ -657,7 +759,9 @@ vec2 song_at(float BT)
 {
     vec4 sums = vec4(0.); // sL, sR, dL, dR
     float sidechain = 1.;
-    for (int trk = 0; trk < NTRK; ++trk) play_track(trk, BT, sums, sidechain);
+#define TRACK(trk, syn, drumSet) play_track(trk, syn, drumSet, BT, sums, sidechain);
+    TRACKS
+#undef TRACK
     return vec2(s_atan(sidechain*sums.x + sums.z), s_atan(sidechain*sums.y + sums.w));
 }
 

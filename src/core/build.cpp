@@ -8,46 +8,37 @@
 #include "core/settings.h"
 
 SceneProgram scenePrograms[sceneCount];
-GLuint overlayProgram;
-OverlayUniforms overlayUniforms;
-GLuint postFramebuffer, processedImage, fontTexture;
-
-static_assert(sizeof embedded::fontData == fontDataWidth * fontDataWidth * 4, "the font data is 22 x 22 RGBA8");
+SceneProgram earlyScenePrograms[sceneCount][maxEarlyRanges];
+OverlayProgram overlayProgram, overlayAfterTitles;
+GLuint postFramebuffer, processedImage;
 
 GLuint libraryUnitShaders[std::size(embedded::libraryUnits)];
 
-bool buildSceneProgram(int row, const ShaderSource* source, BuildProblem* problem)
+SceneProgram buildSceneProgram(int row, int range, const ShaderSource* source, BuildProblem* problem)
 {
     const SceneDefinition& scene = scenes[row];
     if(!source) source = &scene.shader;
-    GLuint shader = compileShader(*source, problem);
-    if(!shader) return false;
+    const double* ends = std::data(scene.earlyRangeEnds);
+    const TimeRangeDefinitions definitions(range > 0 ? ends[range - 1] : 0, range >= 0 ? ends[range] : -1);
+    GLuint shader = compileShader(*source, range >= 0 ? definitions.text : "", problem);
+    if(!shader) return {};
     GLuint program = gl.createProgram();
     gl.attachShader(program, shader);
     for(int unit : scene.libraryUnits) gl.attachShader(program, libraryUnitShaders[unit]);
-    if(!linkAndUse(program, source->name, problem)) return false;
-    scenePrograms[row] = {program, gl.getUniformLocation(program, "iTime"),
-                          gl.getUniformLocation(program, "iResolution")};
-    return true;
+    if(!linkAndUse(program, source->name, problem)) return {};
+    return {program, gl.getUniformLocation(program, "iTime"), gl.getUniformLocation(program, "iResolution")};
 }
 
-bool buildOverlayProgram(const ShaderSource& source, BuildProblem* problem)
+OverlayProgram buildOverlayProgram(bool afterTitles, const ShaderSource& source, BuildProblem* problem)
 {
-    const GLuint program = buildSingleShaderProgram(source, problem);
-    if(!program) return false;
-    overlayProgram = program;
-    overlayUniforms = {gl.getUniformLocation(overlayProgram, "iTime"),
-                       gl.getUniformLocation(overlayProgram, "iResolution"),
-                       gl.getUniformLocation(overlayProgram, "iFont"),
-                       gl.getUniformLocation(overlayProgram, "iFontWidth"),
-                       gl.getUniformLocation(overlayProgram, "iChannel0")};
-    return true;
-}
-
-void uploadFontData(const unsigned char* block)
-{
-    glBindTexture(GL_TEXTURE_2D, fontTexture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, fontDataWidth, fontDataWidth, 0, GL_RGBA, GL_UNSIGNED_BYTE, block);
+    const TimeRangeDefinitions definitions(sceneDefinition(blocksScene).startSeconds, -1);
+    GLuint shader = compileShader(source, afterTitles ? definitions.text : "", problem);
+    if(!shader) return {};
+    GLuint program = gl.createProgram();
+    gl.attachShader(program, shader);
+    if(!linkAndUse(program, source.name, problem)) return {};
+    return {program, gl.getUniformLocation(program, "iTime"), gl.getUniformLocation(program, "iResolution"),
+            gl.getUniformLocation(program, "iChannel0")};
 }
 
 void buildEverything()
@@ -76,13 +67,22 @@ void buildEverything()
         for(int row = 0; row < sceneCount; ++row)
             if(scenes[row].buildStep == step)
             {
-                buildSceneProgram(row);
+                scenePrograms[row] = buildSceneProgram(row);
                 addLoadingProgress(0.05);
                 showLoadingScreen();
             }
 
-    buildOverlayProgram();
-    fontTexture = createTexture(GL_NEAREST, GL_REPEAT);
-    uploadFontData(embedded::fontData);
+    overlayProgram = buildOverlayProgram(false);
     addLoadingProgress(0.025);
+
+    // The programs of the time ranges in which some of a program's work cannot show: a software renderer
+    // spends the time of every branch, taken or not, so that work is compiled out of them.
+    overlayAfterTitles = buildOverlayProgram(true);
+    showLoadingScreen();
+    for(int row = 0; row < sceneCount; ++row)
+        for(int range = 0; range < int(scenes[row].earlyRangeEnds.size()); ++range)
+        {
+            earlyScenePrograms[row][range] = buildSceneProgram(row, range);
+            showLoadingScreen();
+        }
 }

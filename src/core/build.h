@@ -15,29 +15,33 @@ struct SceneProgram {
     GLint time, resolution; // iTime: seconds since the scene's start; iResolution: image size in pixels
 };
 
-// By row of the scene table.
+// By row of the scene table: the program for every time of the scene, and those of its early time ranges
+// (earlyRangeEnds), which leave out what cannot show before each range's end.
 extern SceneProgram scenePrograms[sceneCount];
-extern GLuint overlayProgram;
-extern struct OverlayUniforms {
-    GLint time, resolution, font, fontWidth, channel0;
-} overlayUniforms;
+extern SceneProgram earlyScenePrograms[sceneCount][maxEarlyRanges];
+
+struct OverlayProgram {
+    GLuint program;
+    GLint time, resolution, channel0;
+};
+// The overlay for every time, and the one from the end of the first scene on, without the title sequence.
+extern OverlayProgram overlayProgram, overlayAfterTitles;
 
 // The post pass's own target, which the overlay reads: a pass cannot read the image it writes.
 extern GLuint postFramebuffer, processedImage;
-constexpr int fontDataWidth = 22; // texels; the font data texture is square
-extern GLuint fontTexture;
 
 // The library units' shader objects, by place in embedded::libraryUnits: compiled once by the build, attached to
 // every scene program that calls them.
 extern GLuint libraryUnitShaders[std::size(embedded::libraryUnits)];
 
-// The steps that build one program, from its embedded source or another, into the globals above: false (with
-// `problem` given, see gl_objects.h) when it cannot be built, and the program built before stays. A scene program
-// is the row's shader (or `source`) linked with the row's units from libraryUnitShaders.
-bool buildSceneProgram(int row, const ShaderSource* source = nullptr, BuildProblem* problem = nullptr);
-bool buildOverlayProgram(const ShaderSource& source = embedded::overlayShader, BuildProblem* problem = nullptr);
-// Puts a font block (22 x 22 RGBA8 texels) into fontTexture.
-void uploadFontData(const unsigned char* block);
+// The steps that build one program from its embedded source or another and hand it back; its `program` is 0
+// (with `problem` given, see gl_objects.h) when it cannot be built. A scene program is the row's shader (or
+// `source`) made for its early time range `range` (-1: for every time) and linked with the row's units from
+// libraryUnitShaders. The overlay is made for every time or, `afterTitles`, for the times after the first scene.
+SceneProgram buildSceneProgram(int row, int range = -1, const ShaderSource* source = nullptr,
+                               BuildProblem* problem = nullptr);
+OverlayProgram buildOverlayProgram(bool afterTitles, const ShaderSource& source = embedded::overlayShader,
+                                   BuildProblem* problem = nullptr);
 
 // Builds every program, image, target and data texture in order and allocates the sample buffer, with a
 // loading screen after every step. Needs a current context with the entry points fetched.

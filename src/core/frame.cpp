@@ -34,6 +34,18 @@ TimelinePoint timelineAt(double seconds, int sceneSelected, int sceneIndex, doub
     return {demoOver, 0, 0};
 }
 
+const SceneProgram& sceneProgramAt(Scene scene, float sceneTime)
+{
+    const SceneDefinition& definition = sceneDefinition(scene);
+    int range = 0;
+    for(double end : definition.earlyRangeEnds)
+    {
+        if(sceneTime < end) return earlyScenePrograms[scene - 1][range];
+        ++range;
+    }
+    return scenePrograms[scene - 1];
+}
+
 void drawScenePass(const SceneProgram& scene, float sceneTime)
 {
     gl.bindFramebuffer(GL_FRAMEBUFFER, sceneFramebuffer);
@@ -52,16 +64,14 @@ void drawPostPass(float frameTime)
 void drawOverlayPass(float frameTime)
 {
     gl.bindFramebuffer(GL_FRAMEBUFFER, 0);
-    gl.useProgram(overlayProgram);
-    gl.uniform2f(overlayUniforms.resolution, float(settings.width), float(settings.height));
-    gl.uniform1f(overlayUniforms.fontWidth, float(fontDataWidth));
-    gl.uniform1f(overlayUniforms.time, frameTime);
-    gl.uniform1i(overlayUniforms.channel0, 0);
-    gl.uniform1i(overlayUniforms.font, 1);
+    const OverlayProgram& overlay =
+        frameTime >= sceneDefinition(blocksScene).startSeconds ? overlayAfterTitles : overlayProgram;
+    gl.useProgram(overlay.program);
+    gl.uniform2f(overlay.resolution, float(settings.width), float(settings.height));
+    gl.uniform1f(overlay.time, frameTime);
+    gl.uniform1i(overlay.channel0, 0);
     gl.activeTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, processedImage);
-    gl.activeTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, fontTexture);
     drawFullScreenQuad();
     glBindTexture(GL_TEXTURE_2D, 0);
 }
@@ -72,7 +82,7 @@ void drawFrame()
     if(point.scene == demoOver) quitNow();
     // No viewport is set and nothing is cleared: the last loading screen's viewport holds, and every pass
     // overwrites each pixel of its target.
-    drawScenePass(scenePrograms[point.scene - 1], point.sceneTime);
+    drawScenePass(sceneProgramAt(point.scene, point.sceneTime), point.sceneTime);
     if(framePassDone) framePassDone(scenePass);
     drawPostPass(point.frameTime);
     if(framePassDone) framePassDone(postPass);

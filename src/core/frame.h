@@ -25,6 +25,8 @@ extern void (*framePassDone)(FramePass pass);
 // The three passes of a frame: the scene into offscreenImage, the post pass over it into processedImage,
 // and the overlay from processedImage into the window. Times in seconds.
 struct SceneProgram;
+// The program that draws a scene at a scene time: the one of the early time range that holds it, if any.
+const SceneProgram& sceneProgramAt(Scene scene, float sceneTime);
 void drawScenePass(const SceneProgram& scene, float sceneTime);
 void drawPostPass(float frameTime);
 void drawOverlayPass(float frameTime);

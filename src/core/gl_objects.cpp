@@ -30,9 +30,14 @@ bool report(BuildProblem* problem, const char* format, ...)
     return false;
 }
 
-bool compileSource(GLuint shader, const ShaderSource& source, BuildProblem* problem)
+// The source goes to GL in three parts with explicit lengths: its version line, `definitions`, and the rest.
+bool compileSource(GLuint shader, const ShaderSource& source, const char* definitions, BuildProblem* problem)
 {
-    gl.shaderSource(shader, 1, &source.text, &source.length);
+    int versionLength = 0;
+    while(versionLength < source.length && source.text[versionLength++] != '\n') {}
+    const char* parts[] = {source.text, definitions, source.text + versionLength};
+    const GLint lengths[] = {versionLength, -1, source.length - versionLength}; // -1: up to its NUL
+    gl.shaderSource(shader, 3, parts, lengths);
     gl.compileShader(shader);
     GLint compiled = 0;
     gl.getShaderiv(shader, GL_COMPILE_STATUS, &compiled);
@@ -42,10 +47,39 @@ bool compileSource(GLuint shader, const ShaderSource& source, BuildProblem* prob
 
 } // namespace
 
-GLuint compileShader(const ShaderSource& source, BuildProblem* problem)
+GLuint compileShader(const ShaderSource& source, const char* definitions, BuildProblem* problem)
 {
     GLuint shader = gl.createShader(GL_FRAGMENT_SHADER);
-    return compileSource(shader, source, problem) ? shader : 0;
+    return compileSource(shader, source, definitions, problem) ? shader : 0;
+}
+
+static char* putText(char* out, const char* text)
+{
+    while(*text) *out++ = *text++;
+    return out;
+}
+
+// "#define NAME S.MMM\n" for a time in seconds, to the millisecond; nothing for an open end (beyond 1e6 s).
+static char* putTimeDefinition(char* out, const char* name, double seconds)
+{
+    if(seconds < 0 || seconds > 1e6) return out;
+    out = putText(putText(putText(out, "#define "), name), " ");
+    const long milliseconds = long(seconds * 1000 + 0.5);
+    char digits[16];
+    int count = 0;
+    for(long rest = milliseconds; rest || count < 4; rest /= 10) digits[count++] = char('0' + rest % 10);
+    while(count > 3) *out++ = digits[--count];
+    *out++ = '.';
+    while(count > 0) *out++ = digits[--count];
+    *out++ = '\n';
+    return out;
+}
+
+TimeRangeDefinitions::TimeRangeDefinitions(double start, double end)
+{
+    char* out = putTimeDefinition(putTimeDefinition(text, "TIME_RANGE_START", start), "TIME_RANGE_END", end);
+    // The driver's messages keep the line numbers of the source as written.
+    *putText(out, out == text ? "" : "#line 2\n") = '\0';
 }
 
 bool linkAndUse(GLuint program, const char* name, BuildProblem* problem)
@@ -61,7 +95,7 @@ bool linkAndUse(GLuint program, const char* name, BuildProblem* problem)
 GLuint buildSingleShaderProgram(const ShaderSource& source, BuildProblem* problem)
 {
     GLuint shader = gl.createShader(GL_FRAGMENT_SHADER), program = gl.createProgram();
-    if(!compileSource(shader, source, problem)) return 0;
+    if(!compileSource(shader, source, "", problem)) return 0;
     gl.attachShader(program, shader);
     return linkAndUse(program, source.name, problem) ? program : 0;
 }

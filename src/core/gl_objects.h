@@ -12,9 +12,18 @@ struct BuildProblem {
     char text[4352]; // the driver's log (at most 4096 bytes) and the line that names what failed
 };
 
-// A fragment shader of the whole source, handed to GL with its explicit length and compiled. When it does not
-// compile: with `problem` given, 0 and the driver's log there; otherwise the program ends.
-GLuint compileShader(const ShaderSource& source, BuildProblem* problem = nullptr);
+// A fragment shader of the whole source, handed to GL with its explicit length and compiled; `definitions`
+// (#define lines) go right after the source's first line, its version line. When it does not compile: with
+// `problem` given, 0 and the driver's log there; otherwise the program ends.
+GLuint compileShader(const ShaderSource& source, const char* definitions = "", BuildProblem* problem = nullptr);
+// The #define lines of a program made for the time range from `start` to `end` (seconds, to the millisecond):
+// TIME_RANGE_START and TIME_RANGE_END, with which a shader leaves out the work that cannot show in that range. An
+// end below 0 or beyond 1e6 s is open and not defined (the shader's own default holds). A #line directive after
+// them keeps the driver's line numbers those of the source.
+struct TimeRangeDefinitions {
+    char text[96];
+    TimeRangeDefinitions(double start, double end);
+};
 // Links the program and makes it current; `name` is for the message when it does not link. When it does not
 // link: with `problem` given, false and the driver's log there; otherwise the program ends.
 bool linkAndUse(GLuint program, const char* name, BuildProblem* problem = nullptr);

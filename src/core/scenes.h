@@ -13,7 +13,11 @@ struct SceneDefinition {
     const ShaderSource& shader;
     int buildStep;                           // its place in the order the programs are built (0 first)
     std::initializer_list<int> libraryUnits; // embedded::libraryUnits attached after the scene shader, in order
+    // Ends (scene seconds, ascending) of the scene's early time ranges, from its start: the build makes the scene's
+    // program once more for each with TIME_RANGE_END set, and the shader leaves out what cannot show before it.
+    std::initializer_list<double> earlyRangeEnds = {};
 };
+constexpr int maxEarlyRanges = 2;
 
 // In the order of the timeline and of the scene list; the starts fall on song beats 0, 24, 40 and 48. The
 // programs are built in an order of their own, kept so that every GL object of the build keeps its place; a
@@ -26,7 +30,8 @@ inline constexpr SceneDefinition rows[] = {
      .shader = graffitiShader,
      .buildStep = 2,
      .libraryUnits = {hsv2rgbUnit, rgb2hsvUnit, randUnit, lfnoiseUnit, dlinesegmentUnit, dspline2Unit, strokeUnit,
-                      zextrudeUnit, smoothminUnit, addUnit, normalUnit}},
+                      zextrudeUnit, smoothminUnit, addUnit, normalUnit},
+     .earlyRangeEnds = {15.0, 19.0}}, // no letters before 15 s, no solid letters before 19 s
     {.name = "Transparent Blocks",
      .startSeconds = 49.655,
      .shader = blocksShader,
@@ -70,4 +75,11 @@ constexpr bool eachBuildStepOnce()
     return true;
 }
 static_assert(eachBuildStepOnce(), "every scene needs a build step of its own, from 0 to the scene count - 1");
+constexpr bool earlyRangesFit()
+{
+    for(const SceneDefinition& scene : scenes)
+        if(scene.earlyRangeEnds.size() > maxEarlyRanges) return false;
+    return true;
+}
+static_assert(earlyRangesFit(), "a scene has at most maxEarlyRanges early time ranges");
 } // namespace sceneTable

@@ -47,11 +47,11 @@ std::vector<SourceFile> files;
 std::map<std::string, std::string> problems; // relative path -> what is wrong
 std::vector<std::string> events;
 
-// What each program was last built from, and the song and font in use.
-std::string loadingText, postText, overlayText, soundText, synthText;
+// What each program was last built from (the overlay and the synthesizer with their includes expanded), the
+// overlay's and the synthesizer's files as read, the song in use and the font's include.
+std::string loadingText, postText, overlayText, overlayFileText, soundText, synthText, fontIncludeText;
 std::vector<std::string> sceneTexts, unitTexts;
 CompiledSong song;
-std::vector<unsigned char> font;
 double pictureSavedAt = 0; // the save whose picture has not been shown yet
 std::string pictureFile;
 
@@ -150,20 +150,33 @@ void built(const SourceFile& file, const std::string& what)
     pictureFile = file.relative;
 }
 
+// Every program of a scene row from `text`: the one for every time and those of its early time ranges. None of
+// them is replaced unless all build.
 bool rebuildScene(int row, const std::string& text, const SourceFile& file)
 {
-    const ShaderSource source = {fileOf(Kind::scene, row).relative.c_str(), text.c_str(), int(text.size())};
-    const GLuint old = scenePrograms[row].program;
+    const std::string& sceneFile = fileOf(Kind::scene, row).relative;
+    const ShaderSource source = {sceneFile.c_str(), text.c_str(), int(text.size())};
+    const int ranges = int(scenes[row].earlyRangeEnds.size());
+    SceneProgram rebuilt[1 + maxEarlyRanges];
     BuildProblem log;
     const double start = monotonicSeconds();
-    if(!buildSceneProgram(row, &source, &log))
+    for(int range = -1; range < ranges; ++range)
     {
-        buildFailed(fileOf(Kind::scene, row).relative, log.text);
+        rebuilt[range + 1] = buildSceneProgram(row, range, &source, &log);
+        if(rebuilt[range + 1].program) continue;
+        for(int built = 0; built <= range; ++built) deleteGlObject(rebuilt[built].program, true);
+        buildFailed(sceneFile, log.text);
         return false;
     }
-    deleteGlObject(old, true);
+    deleteGlObject(scenePrograms[row].program, true);
+    scenePrograms[row] = rebuilt[0];
+    for(int range = 0; range < ranges; ++range)
+    {
+        deleteGlObject(earlyScenePrograms[row][range].program, true);
+        earlyScenePrograms[row][range] = rebuilt[range + 1];
+    }
     sceneTexts[row] = text;
-    solved(fileOf(Kind::scene, row).relative);
+    solved(sceneFile);
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, " in %.2f s", monotonicSeconds() - start);
     built(file, std::string("rebuilt the ") + scenes[row].name + " program" + seconds);
@@ -186,7 +199,7 @@ void reloadUnit(SourceFile& file, bool force, bool relink = true)
     if(text == unitTexts[file.index] && !force) return solved(file.relative);
     const ShaderSource source = {file.relative.c_str(), text.c_str(), int(text.size())};
     BuildProblem log;
-    const GLuint shader = compileShader(source, &log);
+    const GLuint shader = compileShader(source, "", &log);
     if(!shader) return buildFailed(file.relative, log.text);
     const GLuint old = libraryUnitShaders[file.index];
     libraryUnitShaders[file.index] = shader;
@@ -198,38 +211,71 @@ void reloadUnit(SourceFile& file, bool force, bool relink = true)
     deleteGlObject(old, false);
 }
 
-// The loading, post and overlay programs: one file each.
+// The loading and post programs: one file each.
 void reloadScreenProgram(SourceFile& file, bool force)
 {
-    std::string* builtText = file.kind == Kind::loading ? &loadingText
-                             : file.kind == Kind::post  ? &postText
-                                                        : &overlayText;
+    std::string& builtText = file.kind == Kind::loading ? loadingText : postText;
     std::string text;
     if(!readShader(file, text)) return;
-    if(text == *builtText && !force) return solved(file.relative);
+    if(text == builtText && !force) return solved(file.relative);
     BuildProblem log;
     const ShaderSource source = {file.relative.c_str(), text.c_str(), int(text.size())};
-    const bool ok = file.kind == Kind::loading ? buildLoadingProgram(source, &log)
-                    : file.kind == Kind::post  ? buildPostProgram(source, &log)
-                                               : buildOverlayProgram(source, &log);
+    const bool ok = file.kind == Kind::loading ? buildLoadingProgram(source, &log) : buildPostProgram(source, &log);
     if(!ok) return buildFailed(file.relative, log.text);
-    *builtText = text;
+    builtText = text;
     built(file, "rebuilt its program");
 }
 
-void reloadFont(SourceFile& file, bool force)
+// The overlay's programs include the font's decoded words: a save of either builds both programs again, the
+// one for every time and the one after the titles. Neither is replaced unless both build.
+void reloadOverlay(bool overlaySaved, bool fontSaved, bool force)
 {
-    std::vector<unsigned char> block;
-    SourceProblem why;
-    if(!compileFont(root + "/" + file.relative, block, why))
-        return problem(file.relative, refusal(file, why, "the last good font stays"));
-    if(block.size() != size_t(fontDataWidth) * fontDataWidth * 4)
-        return problem(file.relative, file.relative + ": the font block does not fill the 22 x 22 font texture");
-    solved(file.relative);
-    if(block == font && !force) return;
-    font = block;
-    uploadFontData(font.data());
-    built(file, "the new font is in use");
+    SourceFile &overlayFile = fileOf(Kind::overlay), &fontFile = fileOf(Kind::font);
+    if(fontSaved)
+    {
+        std::vector<unsigned char> block;
+        SourceProblem why;
+        if(!compileFont(root + "/" + fontFile.relative, block, why))
+            problem(fontFile.relative, refusal(fontFile, why, "the last good font stays"));
+        else
+        {
+            solved(fontFile.relative);
+            fontIncludeText = fontInclude(block, "font.txt");
+        }
+    }
+    if(overlaySaved && readShader(overlayFile, overlayFileText)) solved(overlayFile.relative);
+    if(overlayFileText.empty() || fontIncludeText.empty()) return; // not read yet: the embedded overlay stays
+
+    std::string expanded, missing;
+    std::vector<LineOrigin> origins;
+    const IncludeReader font = [&](const std::string& name, std::string& text) {
+        text = fontIncludeText;
+        return name == "font_values.glsl";
+    };
+    if(!expandIncludes(overlayFileText, font, expanded, missing, &origins))
+        return problem(overlayFile.relative, overlayFile.relative + ": includes \"" + missing +
+                                                 "\", which the studio does not have (the last good program stays)");
+    if(expanded == overlayText && !force) return;
+    for(LineOrigin& origin : origins)
+        if(!origin.file.empty()) origin.file = fontFile.relative + " (its include)";
+    const ShaderSource source = {overlayFile.relative.c_str(), expanded.c_str(), int(expanded.size())};
+    BuildProblem log;
+    const OverlayProgram forEveryTime = buildOverlayProgram(false, source, &log);
+    const OverlayProgram afterTitles =
+        forEveryTime.program ? buildOverlayProgram(true, source, &log) : OverlayProgram{};
+    if(!afterTitles.program)
+    {
+        deleteGlObject(forEveryTime.program, true);
+        return buildFailed(overlayFile.relative, log.text, origins);
+    }
+    deleteGlObject(overlayProgram.program, true);
+    deleteGlObject(overlayAfterTitles.program, true);
+    overlayProgram = forEveryTime;
+    overlayAfterTitles = afterTitles;
+    overlayText = expanded;
+    solved(overlayFile.relative);
+    built(fontSaved && !overlaySaved ? fontFile : overlayFile,
+          fontSaved && !overlaySaved ? "the new font is in use" : "rebuilt its programs");
 }
 
 // The song and the synthesizer make one program and one soundtrack: the synthesizer includes the song's layout.
@@ -296,7 +342,8 @@ void reload(SourceFile& file, bool force)
     {
     case Kind::scene: return reloadScene(file, force);
     case Kind::unit: return reloadUnit(file, force);
-    case Kind::font: return reloadFont(file, force);
+    case Kind::overlay: return reloadOverlay(true, false, force);
+    case Kind::font: return reloadOverlay(false, true, force);
     case Kind::song: return reloadSound(true, false, force);
     case Kind::synth: return reloadSound(false, true, force);
     default: return reloadScreenProgram(file, force);
@@ -345,7 +392,6 @@ void openSourceTree(const std::string& tree)
     overlayText = embedded::overlayShader.text;
     soundText = embedded::soundShader.text;
     song.block.assign(embedded::songData, embedded::songData + sizeof embedded::songData);
-    font.assign(embedded::fontData, embedded::fontData + sizeof embedded::fontData);
     for(SourceFile& file : files)
     {
         file.seen = signatureOf(root + "/" + file.relative);
@@ -361,7 +407,7 @@ void pollSourceTree()
     lastPoll = now;
     // A file is read once it has stood still for a poll: editors write in steps.
     constexpr double settleSeconds = 0.1;
-    bool songSaved = false, synthSaved = false;
+    bool songSaved = false, synthSaved = false, overlaySaved = false, fontSaved = false;
     for(SourceFile& file : files)
     {
         const Signature signature = signatureOf(root + "/" + file.relative);
@@ -377,9 +423,14 @@ void pollSourceTree()
             songSaved = true;
         else if(file.kind == Kind::synth)
             synthSaved = true;
+        else if(file.kind == Kind::overlay)
+            overlaySaved = true;
+        else if(file.kind == Kind::font)
+            fontSaved = true;
         else
             reload(file, false);
     }
+    if(overlaySaved || fontSaved) reloadOverlay(overlaySaved, fontSaved, false);
     if(songSaved || synthSaved) reloadSound(songSaved, synthSaved, false);
 }
 
@@ -397,7 +448,8 @@ void reloadEverything()
     for(SourceFile& file : files)
         if(file.kind == Kind::unit) reloadUnit(file, true, false);
     for(SourceFile& file : files)
-        if(file.kind != Kind::unit && file.kind != Kind::song && file.kind != Kind::synth) reload(file, true);
+        if(file.kind == Kind::loading || file.kind == Kind::post || file.kind == Kind::scene) reload(file, true);
+    reloadOverlay(true, true, true);
     reloadSound(true, true, true);
 }
 

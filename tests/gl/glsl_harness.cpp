@@ -55,25 +55,28 @@ bool compileInto(GLuint program, const std::string& source, const char* what)
     return compiled;
 }
 
-} // namespace
-
-std::vector<Vec4> evaluate(const std::string& driver, const std::vector<std::string>& units, int cases,
-                           const std::vector<DataTexture>& textures, const std::vector<Uniform>& uniforms)
+// The units compiled and linked into a program made current; 0 after a failure, which fails the test.
+GLuint linkProgram(const std::vector<std::string>& units, const char* what)
 {
     ensureContext();
     GLuint program = gl.createProgram();
-    bool compiled = compileInto(program, driver, "the driver");
-    for(const std::string& unit : units) compiled = compileInto(program, unit, "a unit") && compiled;
-    if(!compiled) return {};
+    bool compiled = true;
+    for(const std::string& unit : units) compiled = compileInto(program, unit, what) && compiled;
+    if(!compiled) return 0;
     gl.linkProgram(program);
     GLint linked = 0;
     gl.getProgramiv(program, GL_LINK_STATUS, &linked);
     if(!linked)
     {
-        ADD_FAILURE() << "the driver does not link:\n" << log(program, true);
-        return {};
+        ADD_FAILURE() << what << " does not link:\n" << log(program, true);
+        return 0;
     }
     gl.useProgram(program);
+    return program;
+}
+
+void setUniforms(GLuint program, const std::vector<Uniform>& uniforms)
+{
     for(const Uniform& uniform : uniforms)
     {
         GLint location = gl.getUniformLocation(program, uniform.name.c_str());
@@ -84,18 +87,26 @@ std::vector<Vec4> evaluate(const std::string& driver, const std::vector<std::str
         else
             gl.uniform1f(location, uniform.values.at(0));
     }
-    // The target first: binding it afterwards would take the place of a data texture on unit 0.
+}
+
+// A framebuffer drawing into a new width x height texture of `format`, bound with its viewport. Made before the
+// data textures: binding it afterwards would take the place of a data texture on unit 0.
+void bindTarget(int width, int height, GLint format, GLenum type)
+{
     GLuint framebuffer, target;
     gl.genFramebuffers(1, &framebuffer);
     gl.bindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glGenTextures(1, &target);
     glBindTexture(GL_TEXTURE_2D, target);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, cases, 1, 0, GL_RGBA, GL_FLOAT, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, format, width, height, 0, GL_RGBA, type, nullptr);
     glBindTexture(GL_TEXTURE_2D, 0);
     gl.framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target, 0);
     glDrawBuffer(GL_COLOR_ATTACHMENT0);
-    glViewport(0, 0, cases, 1);
+    glViewport(0, 0, width, height);
+}
 
+void bindDataTextures(const std::vector<DataTexture>& textures)
+{
     for(const DataTexture& data : textures)
     {
         GLuint texture;
@@ -110,7 +121,20 @@ std::vector<Vec4> evaluate(const std::string& driver, const std::vector<std::str
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, data.width, data.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, data.rgba);
     }
     gl.activeTexture(GL_TEXTURE0);
+}
 
+} // namespace
+
+std::vector<Vec4> evaluate(const std::string& driver, const std::vector<std::string>& units, int cases,
+                           const std::vector<DataTexture>& textures, const std::vector<Uniform>& uniforms)
+{
+    std::vector<std::string> sources = {driver};
+    sources.insert(sources.end(), units.begin(), units.end());
+    const GLuint program = linkProgram(sources, "the driver");
+    if(!program) return {};
+    setUniforms(program, uniforms);
+    bindTarget(cases, 1, GL_RGBA32F, GL_FLOAT);
+    bindDataTextures(textures);
     drawFullScreenQuad();
 
     std::vector<Vec4> results(cases);
@@ -118,6 +142,27 @@ std::vector<Vec4> evaluate(const std::string& driver, const std::vector<std::str
     glReadPixels(0, 0, cases, 1, GL_RGBA, GL_FLOAT, results.data());
     gl.bindFramebuffer(GL_FRAMEBUFFER, 0);
     return results;
+}
+
+std::vector<std::vector<uint8_t>> renderDraws(const std::vector<std::string>& units, int width, int height,
+                                              const std::vector<DataTexture>& textures,
+                                              const std::vector<std::vector<Uniform>>& draws)
+{
+    const GLuint program = linkProgram(units, "the program");
+    if(!program) return {};
+    bindTarget(width, height, GL_RGBA8, GL_UNSIGNED_BYTE);
+    bindDataTextures(textures);
+    std::vector<std::vector<uint8_t>> pictures;
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    for(const std::vector<Uniform>& uniforms : draws)
+    {
+        setUniforms(program, uniforms);
+        drawFullScreenQuad();
+        pictures.emplace_back(size_t(width) * height * 4);
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pictures.back().data());
+    }
+    gl.bindFramebuffer(GL_FRAMEBUFFER, 0);
+    return pictures;
 }
 
 std::string withDriverMain(const std::string& unit, const std::string& driverMain)

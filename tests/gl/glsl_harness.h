@@ -30,6 +30,13 @@ struct Uniform {
 std::vector<Vec4> evaluate(const std::string& driver, const std::vector<std::string>& units, int cases,
                            const std::vector<DataTexture>& textures = {}, const std::vector<Uniform>& uniforms = {});
 
+// Links the units (one of them with main) and draws the program over a width x height RGBA8 target once per
+// entry of `draws`, with that entry's uniforms set first; returns each draw's bytes, bottom row first. A compile
+// or link failure fails the current test and returns nothing.
+std::vector<std::vector<uint8_t>> renderDraws(const std::vector<std::string>& units, int width, int height,
+                                              const std::vector<DataTexture>& textures,
+                                              const std::vector<std::vector<Uniform>>& draws);
+
 // A unit that has its own main, with that main renamed so that `driverMain` (which defines main) can follow.
 std::string withDriverMain(const std::string& unit, const std::string& driverMain);
 

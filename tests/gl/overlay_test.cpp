@@ -4,10 +4,13 @@
 
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "core/embedded.h"
+#include "core/gl_objects.h"
 #include "gl/glsl_harness.h"
 
 namespace {
@@ -23,11 +26,12 @@ double decodeHalf(uint16_t w)
 }
 
 struct Font {
+    std::vector<unsigned char> block;
     std::vector<double> words;
 
-    explicit Font(const unsigned char* block)
+    explicit Font(const unsigned char* bytes) : block(bytes, bytes + 1936)
     {
-        for(int k = 0; k < 968; ++k) words.push_back(decodeHalf(uint16_t(block[2 * k] | block[2 * k + 1] << 8)));
+        for(int k = 0; k < 968; ++k) words.push_back(decodeHalf(uint16_t(bytes[2 * k] | bytes[2 * k + 1] << 8)));
     }
     int word(int k) const { return int(words[k]); }
     std::string text(int k) const
@@ -54,9 +58,16 @@ struct Font {
     }
 };
 
+// The block that the font compiler wrote for the build, which the overlay holds decoded.
 const Font& font()
 {
-    static const Font f(embedded::fontData);
+    static const Font f = [] {
+        std::ifstream in(std::string(VANTREL_BINARY_DIR) + "/generated/font.bin", std::ios::binary);
+        std::vector<unsigned char> block((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_EQ(block.size(), 1936u);
+        block.resize(1936);
+        return Font(block.data());
+    }();
     return f;
 }
 
@@ -85,58 +96,33 @@ std::string table(const std::string& type, const std::string& name, const std::v
     return s + ");\n";
 }
 
-// Runs the overlay unit with driverMain, the font block (or another) on unit 1 and a plain picture.
+// Runs the overlay unit with driverMain over a plain picture.
 std::vector<Vec4> runOverlay(const std::string& unit, const std::string& driverMain, int cases,
-                             const unsigned char* block = embedded::fontData, std::vector<Uniform> uniforms = {})
+                             std::vector<Uniform> uniforms = {})
 {
     static const unsigned char picture[4 * 4] = {51, 102, 153, 255, 51, 102, 153, 255,
                                                  51, 102, 153, 255, 51, 102, 153, 255};
-    uniforms.push_back({"iFont", {1}, true});
     uniforms.push_back({"iChannel0", {2}, true}); // the harness draws with its own target bound on unit 0
-    uniforms.push_back({"iFontWidth", {22}});
-    return evaluate(withDriverMain(unit, driverMain), {}, cases, {{1, 22, 22, block}, {2, 2, 2, picture}}, uniforms);
+    return evaluate(withDriverMain(unit, driverMain), {}, cases, {{2, 2, 2, picture}}, uniforms);
 }
 
-std::vector<Vec4> runOverlay(const std::string& driverMain, int cases,
-                             const unsigned char* block = embedded::fontData)
+std::vector<Vec4> runOverlay(const std::string& driverMain, int cases)
 {
-    return runOverlay(embedded::overlayShader.text, driverMain, cases, block);
+    return runOverlay(embedded::overlayShader.text, driverMain, cases);
 }
 
 // ---- the text functions ----
 
-TEST(OverlayText, ReadsEachWordFromItsTexelAndDecodesBinary16)
+TEST(OverlayText, ReadsEveryWordOfTheFontBlockDecoded)
 {
-    // Every word distinct and finite, with the three telling ones at words 0, 1 and 44.
-    std::vector<uint16_t> words(968);
-    for(int k = 0; k < 968; ++k) words[k] = uint16_t(((k * 40503u) ^ 0x2D5Au) & 0x7BFFu) | uint16_t((k & 1) << 15);
-    words[0] = 0x3C00;  // 1
-    words[1] = 0xBC00;  // -1
-    words[44] = 0x0001; // 2^-24, the first texel of row 1
-    unsigned char block[1936];
-    for(int k = 0; k < 968; ++k) block[2 * k] = words[k] & 0xFF, block[2 * k + 1] = words[k] >> 8;
-
-    const std::vector<int> offsets = {0, 1, 2, 3, 43, 44, 45, 46, 87, 88, 500, 966, 967};
-    std::vector<std::string> items;
-    for(int k : offsets) items.push_back(glslFloat(k));
-    const auto r = runOverlay(table("float", "offsets", items) + R"(
-void main()
-{
-    float w, v;
-    rshort(offsets[int(gl_FragCoord.x)], w);
-    rfloat(offsets[int(gl_FragCoord.x)], v);
-    gl_FragColor = vec4(w, v, 0., 1.);
-})",
-                              int(offsets.size()), block);
-    ASSERT_EQ(r.size(), offsets.size());
-    for(size_t i = 0; i < offsets.size(); ++i)
-    {
-        EXPECT_EQ(r[i][0], words[offsets[i]]) << "word " << offsets[i];
-        EXPECT_FLOAT_EQ(r[i][1], float(decodeHalf(words[offsets[i]]))) << "word " << offsets[i];
-    }
-    EXPECT_EQ(r[0][1], 1.0f);
-    EXPECT_EQ(r[1][1], -1.0f);
-    EXPECT_EQ(r[5][1], std::ldexp(1.0f, -24));
+    const auto r =
+        runOverlay("void main() { float v; rfloat(gl_FragCoord.x - .5, v); gl_FragColor = vec4(v); }", 968);
+    ASSERT_EQ(r.size(), 968u);
+    int wrong = 0;
+    for(int k = 0; k < 968; ++k)
+        if(r[k][0] != float(font().words[k]) && wrong++ < 5)
+            ADD_FAILURE() << "word " << k << " reads " << r[k][0] << ", not " << font().words[k];
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST(OverlayText, MeasuresArcsBetweenTheirAngles)
@@ -368,7 +354,7 @@ void main()
     mainImage(colour, p.xy);
     gl_FragColor = colour;
 })",
-                      int(probes.size()), embedded::fontData, {{"iResolution", {float(W), float(H)}}});
+                      int(probes.size()), {{"iResolution", {float(W), float(H)}}});
 }
 
 struct Entry {
@@ -516,12 +502,59 @@ void main()
     mainImage(colour, 20.*vec2(pixel % columns, pixel/columns) + 10.5);
     gl_FragColor = colour;
 })",
-                   cases, embedded::fontData, {{"iResolution", {float(W), float(H)}}});
+                   cases, {{"iResolution", {float(W), float(H)}}});
     ASSERT_EQ(int(r.size()), cases);
     int differing = 0;
     for(int i = 0; i < cases; ++i)
         for(int ch = 0; ch < 3; ++ch) differing += std::fabs(r[i][ch] - background[ch]) > 1e-6;
     EXPECT_EQ(differing, 0);
+}
+
+// The overlay's whole picture at 960x540 over a picture that varies across the image, at each time.
+std::vector<std::vector<uint8_t>> overlayPictures(const std::string& unit, const std::vector<double>& times)
+{
+    static const std::vector<unsigned char> picture = [] {
+        std::vector<unsigned char> p;
+        for(int y = 0; y < 36; ++y)
+            for(int x = 0; x < 64; ++x)
+                p.insert(p.end(), {(unsigned char)(4 * x), (unsigned char)(7 * y), (unsigned char)(x ^ y), 255});
+        return p;
+    }();
+    unsigned char block[1936];
+    std::copy(font().block.begin(), font().block.end(), block);
+    std::vector<std::vector<Uniform>> draws;
+    for(double t : times)
+        draws.push_back({{"iTime", {float(t)}},
+                         {"iResolution", {960, 540}},
+                         {"iChannel0", {2}, true},
+                         {"iFont", {1}, true},
+                         {"iFontWidth", {22}}}); // the last two for the form that reads a texture
+    return renderDraws({unit}, 960, 540, {{1, 22, 22, block}, {2, 64, 36, picture.data()}}, draws);
+}
+
+TEST(OverlayPicture, IsThePictureOfTheReadableFormAtEveryCardAndCredit)
+{
+    // The overlay before its speed work, reading the font from a texture, at the fades and holds of every card and
+    // credit; after the first scene also the program built without the titles.
+    std::ifstream in(std::string(VANTREL_SOURCE_DIR) + "/tests/data/reference/overlay.frag");
+    const std::string reference((std::istreambuf_iterator<char>(in)), {});
+    // clang-format off
+    const std::vector<double> titles = {0, 1.5, 2, 2.5, 4, 5, 6, 7.5, 8, 8.5, 9, 10, 11, 12, 14.5, 15, 15.5,
+                                        29.5, 30, 31, 32, 33, 35, 36.5, 37, 38, 39, 40, 40.5, 45},
+                              later = {49.655, 49.7, 60, 100, 156.9};
+    // clang-format on
+    std::vector<double> times = titles;
+    times.insert(times.end(), later.begin(), later.end());
+    const auto want = overlayPictures(reference, times), got = overlayPictures(embedded::overlayShader.text, times);
+    std::string afterTitles = embedded::overlayShader.text;
+    afterTitles.insert(afterTitles.find('\n') + 1, TimeRangeDefinitions(49.655, 1e30).text);
+    const auto gotAfterTitles = overlayPictures(afterTitles, later);
+    ASSERT_EQ(want.size(), times.size());
+    ASSERT_EQ(got.size(), times.size());
+    ASSERT_EQ(gotAfterTitles.size(), later.size());
+    for(size_t i = 0; i < times.size(); ++i) EXPECT_TRUE(got[i] == want[i]) << "at " << times[i] << " s";
+    for(size_t i = 0; i < later.size(); ++i)
+        EXPECT_TRUE(gotAfterTitles[i] == want[titles.size() + i]) << "without the titles at " << later[i] << " s";
 }
 
 // ---- the pass in the renderer ----

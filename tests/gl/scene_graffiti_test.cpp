@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "core/gl_objects.h"
 #include "gl/glsl_harness.h"
 #include "gl/scene_picture.h"
 
@@ -168,6 +169,37 @@ TEST(GraffitiScene, FadesInAndOutAreRealFades)
 {
     expectFade(embedded::graffitiShader, graffitiUnits, 0.f, 1.f);
     expectFade(embedded::graffitiShader, graffitiUnits, 49.655f, 48.655f);
+}
+
+// The programs of the scene's early time ranges, which leave out the letter code that cannot show there, draw
+// the picture of the program for every time at each time of their range.
+TEST(GraffitiScene, EarlyRangeProgramsDrawTheWholeProgramsPicture)
+{
+    auto pictures = [](const char* definitions, const std::vector<double>& times) {
+        std::string text = embedded::graffitiShader.text;
+        text.insert(text.find('\n') + 1, definitions);
+        std::vector<std::string> units = {text};
+        for(const ShaderSource* unit : graffitiUnits) units.push_back(unit->text);
+        std::vector<std::vector<Uniform>> draws;
+        for(double t : times) draws.push_back({{"iTime", {float(t)}}, {"iResolution", {640, 360}}});
+        return renderDraws(units, 640, 360, {}, draws);
+    };
+    const std::vector<std::vector<double>> times = {{0.5, 5, 10, 14.5, 14.99}, {15, 16, 17, 18, 18.99}};
+    double start = 0;
+    size_t range = 0;
+    for(double end : sceneDefinition(graffitiScene).earlyRangeEnds)
+    {
+        ASSERT_LT(range, times.size());
+        const auto got = pictures(TimeRangeDefinitions(start, end).text, times[range]),
+                   want = pictures("", times[range]);
+        ASSERT_EQ(got.size(), times[range].size());
+        ASSERT_EQ(want.size(), times[range].size());
+        for(size_t i = 0; i < got.size(); ++i)
+            EXPECT_TRUE(got[i] == want[i]) << "at " << times[range][i] << " s, range up to " << end << " s";
+        start = end;
+        ++range;
+    }
+    EXPECT_EQ(range, times.size());
 }
 
 } // namespace

@@ -253,8 +253,9 @@ TEST(SynthBlocks, DropPhaseIsContinuousWithSlopeF1AfterTheSweep)
 
 TEST(SynthBlocks, MaddEndsAtTheFirstNegligiblePartial)
 {
-    const double t = .003, f = 110, co = 1000, ndecay = 4, res = .5, resq = 3, det = .004;
-    auto madd = [&](int nmax, int ninc, double mix, double pw, bool earlyExit = true) {
+    // Both channels in one call, at their own times; the partials' weights and the end of the sum are shared.
+    const double times[2] = {.003, .0041}, f = 110, co = 1000, ndecay = 4, res = .5, resq = 3, det = .004;
+    auto madd = [&](double t, int nmax, int ninc, double mix, double pw, bool earlyExit = true) {
         double ret = 0;
         for(int n = 1; n <= nmax; n += ninc)
         {
@@ -268,25 +269,29 @@ TEST(SynthBlocks, MaddEndsAtTheFirstNegligiblePartial)
     };
     // Between triangle and square only the fundamental is summed: partial 2 is zero and ends the sum,
     // although partial 3 is not. With MIX 0 the fundamental's weight is zero as well.
-    ASSERT_GT(std::fabs(madd(256, 1, .5, .1, false) - madd(1, 1, .5, .1)), 1e-3) << "partial 3 must matter here";
+    ASSERT_GT(std::fabs(madd(.003, 256, 1, .5, .1, false) - madd(.003, 1, 1, .5, .1)), 1e-3)
+        << "partial 3 must matter here";
     struct Row {
-        int nmax, ninc;
-        double mix, pw, want, tolerance;
+        int nmax, ninc, nsum; // nsum: the partials the sum must reach
+        double mix, pw, tolerance;
     };
     const Row rows[] = {
-        {256, 1, .5, .1, madd(1, 1, .5, .1), 1e-5},
-        {256, 1, 0, .1, 0, 0},
-        {256, 1, -.523, .68, madd(256, 1, -.523, .68), 1e-4}, // saw-triangle: many partials
-        {256, 2, 1.5, .3, madd(256, 2, 1.5, .3), 1e-4},       // odd partials only
-        {8, 1, -1, 0, madd(8, 1, -1, 0), 1e-5},               // NMAX bounds the sum
+        {256, 1, 1, .5, .1, 1e-5},       {256, 1, 0, 0, .1, 0},
+        {256, 1, 256, -.523, .68, 1e-4}, // saw-triangle: many partials
+        {256, 2, 256, 1.5, .3, 1e-4},    // odd partials only
+        {8, 1, 8, -1, 0, 1e-5},          // NMAX bounds the sum
     };
     std::vector<std::array<double, 8>> inputs;
     for(const Row& r : rows) inputs.push_back({double(r.nmax), double(r.ninc), r.mix, r.pw});
-    const auto got =
-        evaluateRows("r.x = MADD(.003, 110., 0., int(a.x), int(a.y), a.z, 1000., 4., .5, 3., .004, a.w, 0);", inputs);
+    const auto got = evaluateRows("r.xy = MADD(vec2(.003, .0041), 110., 0., int(a.x), int(a.y), mix_range(a.z), "
+                                  "a.z, 1000., 4., .5, 3., .004, a.w, 0);",
+                                  inputs);
     ASSERT_EQ(got.size(), std::size(rows));
     for(size_t i = 0; i < std::size(rows); ++i)
-        EXPECT_NEAR(got[i][0], rows[i].want, rows[i].tolerance) << "row " << i;
+        for(int ch = 0; ch < 2; ++ch)
+            EXPECT_NEAR(got[i][ch], madd(times[ch], rows[i].nsum, rows[i].ninc, rows[i].mix, rows[i].pw),
+                        rows[i].tolerance)
+                << "row " << i << ", channel " << ch;
 }
 
 TEST(SynthBlocks, BaddSumsTheBandAndIsSilentForNonPositiveFrequency)
@@ -484,8 +489,21 @@ TEST(SynthSongData, AccessorsReadTheCompiledLayout)
 
 // Helpers in the driver: one track's sums, the sidechain gain after both drum tracks, the window searches.
 const char* trackHelpers = R"(
-vec4 track(int trk, float BT) { vec4 s = vec4(0.); float g = 1.; play_track(trk, BT, s, g); return s; }
-float duck(float BT) { vec4 s = vec4(0.); float g = 1.; play_track(1, BT, s, g); play_track(2, BT, s, g); return g; }
+vec4 track(int trk, float BT)
+{
+    vec4 s = vec4(0.);
+    float g = 1.;
+    play_track(trk, trk_syn(trk), -1, BT, s, g);
+    return s;
+}
+float duck(float BT)
+{
+    vec4 s = vec4(0.);
+    float g = 1.;
+    play_track(1, trk_syn(1), -1, BT, s, g);
+    play_track(2, trk_syn(2), -1, BT, s, g);
+    return g;
+}
 float modL(int trk, float BT) { return float(lower_module(trk_sep(trk), trk_sep(trk + 1), BT, trk_rel(trk))); }
 float modU(int trk, float BT) { return float(upper_module(trk_sep(trk), trk_sep(trk + 1), BT)); }
 float noteL(int ptn, float B, float rel) { return float(lower_note(ptn_sep(ptn), ptn_sep(ptn + 1), B, rel)); }
@@ -556,7 +574,7 @@ TEST(SynthSequencer, DrumTrackCarriesTheReleaseIntoTheNextModule)
     // searched with that release, so its drum 1 note is no longer processed although its own release has
     // not run out: the whole song is silent there. At 52.1 the same note sounds.
     const auto got = evaluateRows("r = track(1, a.x); r.xy += song_at(a.x) - r.zw; r.z *= 1. + 0.*a.y;\n"
-                                  "    if (a.y > 0.) r = vec4(drum(1, 1.2*SPB, 1.2, 1.2, 1., 3.25, 3.));",
+                                  "    if (a.y > 0.) r = vec4(drum(-1, 1, 1.2*SPB, 1.2, 1.2, 1., 3.25, 3.));",
                                   {{53.2}, {52.1}, {0, 1}}, trackHelpers);
     ASSERT_EQ(got.size(), 3u);
     EXPECT_EQ(got[0][2], 0.f);
@@ -721,6 +739,85 @@ TEST(SynthEncoding, PixelsMapToSampleIndices)
                       {{"iBlockOffset", {16384}}, {"iTexSize", {128}, true}, {"iSampleRate", {44100}}});
     ASSERT_EQ(seconds.size(), 1u);
     EXPECT_NEAR(seconds[0], (16384 + 100 + 2 * 128) / 44100.0, 1e-7);
+}
+
+// ---- the whole soundtrack ----
+
+// The song rendered block by block at sound target side `side` as the host does it: the blocks in `blocks`
+// (all when empty), their bytes one after the other.
+std::vector<uint8_t> renderSong(const std::string& synth, int side, std::vector<int> blocks = {})
+{
+    const int blockSamples = side * side, blockCount = int(44100.0 * 157.24 / blockSamples + 1.0);
+    if(blocks.empty())
+        for(int k = 0; k < blockCount; ++k) blocks.push_back(k);
+    std::vector<std::vector<Uniform>> draws;
+    for(int k : blocks)
+        draws.push_back({{"iBlockOffset", {float(k * blockSamples)}},
+                         {"iSampleRate", {44100}},
+                         {"iTexSize", {float(side)}, true},
+                         {"iVolume", {1}},
+                         {"iSequence", {dataUnit}, true},
+                         {"iSequenceWidth", {59}}});
+    const auto pictures =
+        renderDraws({synth}, side, side, {DataTexture{dataUnit, 59, 59, realSong().block.data()}}, draws);
+    std::vector<uint8_t> bytes;
+    for(const auto& picture : pictures) bytes.insert(bytes.end(), picture.begin(), picture.end());
+    return bytes;
+}
+
+// The unspecialised form that the synthesizer's speed work started from, with the build's layout.
+std::string referenceSynth()
+{
+    std::string synth = readText(std::string(VANTREL_SOURCE_DIR) + "/tests/data/reference/synth.frag");
+    const std::string include = "#include \"song_layout.glsl\"\n";
+    const size_t at = synth.find(include);
+    EXPECT_NE(at, std::string::npos) << "the reference synthesizer has no layout include";
+    if(at != std::string::npos)
+        synth.replace(at, include.size(), readText(std::string(VANTREL_BINARY_DIR) + "/generated/song_layout.glsl"));
+    return synth;
+}
+
+// Counts the 16-bit words that differ and reports the first few with their sample frames.
+int differingWords(const std::vector<uint8_t>& got, const std::vector<uint8_t>& want, const char* what)
+{
+    EXPECT_EQ(got.size(), want.size()) << what;
+    int differing = 0;
+    for(size_t i = 0; i + 1 < std::min(got.size(), want.size()); i += 2)
+        if((got[i] != want[i] || got[i + 1] != want[i + 1]) && differing++ < 5)
+            ADD_FAILURE() << what << ": frame " << i / 4 << (i % 4 ? " right" : " left") << " is 0x" << std::hex
+                          << (got[i] | got[i + 1] << 8) << ", not 0x" << (want[i] | want[i + 1] << 8);
+    return differing;
+}
+
+// The build's synthesizer at side 512, rendered once for the tests below.
+class Soundtrack : public ::testing::Test {
+protected:
+    static const std::vector<uint8_t>& atSide512()
+    {
+        static const std::vector<uint8_t> song = renderSong(realSong().synth, 512);
+        return song;
+    }
+};
+
+TEST_F(Soundtrack, EveryWordIsTheUnspecialisedFormsWord)
+{
+    EXPECT_EQ(differingWords(atSide512(), renderSong(referenceSynth(), 512), "the whole song at side 512"), 0);
+}
+
+TEST_F(Soundtrack, NoWordDependsOnTheSideOfTheTarget)
+{
+    // Every eighth block of side 128 and two of side 1024, against the same frames at side 512.
+    std::vector<int> eighths;
+    for(int k = 0; k < 432; k += 8) eighths.push_back(k);
+    for(const auto& [side, blocks] : {std::pair{128, eighths}, std::pair{1024, std::vector<int>{1, 4}}})
+    {
+        std::vector<uint8_t> want;
+        const size_t blockBytes = size_t(side) * side * 4;
+        for(int k : blocks)
+            want.insert(want.end(), atSide512().begin() + k * blockBytes, atSide512().begin() + (k + 1) * blockBytes);
+        const char* what = side == 128 ? "side 128" : "side 1024";
+        EXPECT_EQ(differingWords(renderSong(realSong().synth, side, blocks), want, what), 0);
+    }
 }
 
 } // namespace

@@ -65,10 +65,15 @@ TEST(SongChange, ADrumTracksLastNoteReachesTheNextModulesSearch)
 {
     // The last note of pattern 2 (modules at 48 and 52 of the drum track) sets the release the module at 52
     // searches its notes with, for as long as the module at 48 is still passed over.
-    const SongChange change = songChange(compiledWith("", ""), compiledWith("note 3 3+1/4 8 1", "note 3 3+1/4 1 1"));
+    const CompiledSong before = compiledWith("", "");
+    const SongChange change = songChange(before, compiledWith("note 3 3+1/4 8 1", "note 3 3+1/4 8 0.5"));
     ASSERT_FALSE(change.whole);
     for(double beat : {51.0, 53.0, 54.9, 55.0, 58.0}) EXPECT_TRUE(reaches(change, beat)) << beat;
     for(double beat : {48.0, 50.9, 30.0}) EXPECT_FALSE(reaches(change, beat)) << beat;
+
+    // Another drum changes the drums the track plays and its notes' ends, which the synthesizer is built for: a
+    // new program, which renders the whole song again.
+    EXPECT_TRUE(songChange(before, compiledWith("note 3 3+1/4 8 1", "note 3 3+1/4 1 1")).whole);
 }
 
 TEST(SongChange, AModuleReachesItsNotesAndNotTheOtherModulesOfThePattern)

@@ -1,0 +1,246 @@
+// The programs this build runs against the readable forms they were made fast from, in one run on this machine's
+// OpenGL: the whole soundtrack at sound target side 512, the overlay pass during the titles and after them, and
+// scene passes at 1920x1080. Wall and CPU time of each (CPU time counts every thread of the renderer) and the
+// ratios of this build to the reference. The reference forms are the tests' (tests/data/reference) and, for the
+// scenes, the scene's program for every time. Mesa's shader cache is off, so a build costs what it costs on a
+// first start.
+// Usage: vantrel-bench-speed [--repeat N] [--no-music]
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/build.h"
+#include "core/embedded.h"
+#include "core/frame.h"
+#include "core/gl.h"
+#include "core/gl_objects.h"
+#include "core/screen.h"
+#include "core/settings.h"
+#include "platform/headless/headless.h"
+
+namespace {
+
+struct Cost {
+    double wall, cpu; // seconds
+};
+
+double cpuSeconds()
+{
+    rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           1e-6 * double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+}
+
+// The cost of work finished on the GPU.
+Cost measureOnce(const std::function<void()>& work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = cpuSeconds();
+    work();
+    glFinish();
+    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), cpuSeconds() - cpuStart};
+}
+
+// The cost of one call of work, averaged over `repeat` calls after one that warms up.
+Cost measure(int repeat, const std::function<void()>& work)
+{
+    work();
+    glFinish();
+    const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = cpuSeconds();
+    for(int i = 0; i < repeat; ++i)
+    {
+        work();
+        glFinish();
+    }
+    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / repeat,
+            (cpuSeconds() - cpuStart) / repeat};
+}
+
+std::string readText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    if(!in || text.str().empty())
+    {
+        std::fprintf(stderr, "vantrel-bench-speed: cannot read %s\n", path.c_str());
+        std::exit(1);
+    }
+    return text.str();
+}
+
+// A reference form from the source tree with its one include line replaced by the build's generated file.
+std::string referenceSource(const char* file, const char* include)
+{
+    std::string text = readText(std::string(VANTREL_SOURCE_DIR) + "/tests/data/reference/" + file);
+    if(include)
+    {
+        const std::string line = std::string("#include \"") + include + "\"\n";
+        text.replace(text.find(line), line.size(),
+                     readText(std::string(VANTREL_BINARY_DIR) + "/generated/" + include));
+    }
+    return text;
+}
+
+GLuint buildProgram(const std::string& text, const char* name)
+{
+    const ShaderSource source = {name, text.c_str(), int(text.size())};
+    return buildSingleShaderProgram(source);
+}
+
+GLuint dataTexture(int side, const unsigned char* bytes)
+{
+    const GLuint texture = createTexture(GL_NEAREST, GL_REPEAT);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, side, side, 0, GL_RGBA, GL_UNSIGNED_BYTE, bytes);
+    return texture;
+}
+
+// Blocks of the song at side 512 drawn and read back, as the music render does it: every block, or with
+// `warmUp` one pixel, which makes the renderer compile the program for the draw.
+void renderSong(GLuint program, GLuint songTexture, GLuint framebuffer, std::vector<unsigned char>& samples,
+                bool warmUp = false)
+{
+    constexpr int side = 512, blockSamples = side * side;
+    const int blocks = warmUp ? 1 : int(44100.0 * settings.songLength / blockSamples + 1.0);
+    samples.resize(size_t(blocks) * blockSamples * 4);
+    gl.bindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    gl.useProgram(program);
+    glViewport(0, 0, warmUp ? 1 : side, warmUp ? 1 : side);
+    auto set = [&](const char* name, float value) { gl.uniform1f(gl.getUniformLocation(program, name), value); };
+    set("iVolume", 1);
+    set("iSampleRate", 44100);
+    set("iSequenceWidth", 59);
+    gl.uniform1i(gl.getUniformLocation(program, "iTexSize"), side);
+    gl.uniform1i(gl.getUniformLocation(program, "iSequence"), 0);
+    gl.activeTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, songTexture);
+    for(int k = 0; k < blocks; ++k)
+    {
+        set("iBlockOffset", float(k * blockSamples));
+        drawFullScreenQuad();
+        glReadPixels(0, 0, side, side, GL_RGBA, GL_UNSIGNED_BYTE, samples.data() + size_t(k) * blockSamples * 4);
+    }
+}
+
+// The reference overlay reads the font block from a texture on unit 1.
+void drawReferenceOverlay(GLuint program, GLuint fontTexture, float frameTime)
+{
+    gl.bindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl.useProgram(program);
+    gl.uniform2f(gl.getUniformLocation(program, "iResolution"), float(settings.width), float(settings.height));
+    gl.uniform1f(gl.getUniformLocation(program, "iTime"), frameTime);
+    gl.uniform1f(gl.getUniformLocation(program, "iFontWidth"), 22);
+    gl.uniform1i(gl.getUniformLocation(program, "iChannel0"), 0);
+    gl.uniform1i(gl.getUniformLocation(program, "iFont"), 1);
+    gl.activeTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, processedImage);
+    gl.activeTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, fontTexture);
+    drawFullScreenQuad();
+    gl.activeTexture(GL_TEXTURE0);
+}
+
+void printRow(const char* what, Cost fast, Cost reference, double unit, const char* unitName)
+{
+    std::printf("%-34s %9.1f %9.1f   %9.1f %9.1f   %6.3f %6.3f  %s\n", what, fast.wall * unit, fast.cpu * unit,
+                reference.wall * unit, reference.cpu * unit, fast.wall / reference.wall, fast.cpu / reference.cpu,
+                unitName);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int repeat = 3;
+    bool music = true;
+    for(int i = 1; i < argc; ++i)
+    {
+        if(!std::strcmp(argv[i], "--repeat") && i + 1 < argc)
+            repeat = std::max(1, std::atoi(argv[++i]));
+        else if(!std::strcmp(argv[i], "--no-music"))
+            music = false;
+        else
+        {
+            std::fprintf(stderr, "usage: vantrel-bench-speed [--repeat N] [--no-music]\n");
+            return 2;
+        }
+    }
+    setvbuf(stdout, nullptr, _IOLBF, 0);            // each row as soon as it is measured
+    setenv("MESA_SHADER_CACHE_DISABLE", "true", 0); // a build is timed as on a first start
+    settings.width = 1920;
+    settings.height = 1080;
+    settings.fsaa = 1;
+    startHeadlessContext(settings.width, settings.height);
+    buildEverything();
+    double load[3] = {0, 0, 0};
+    std::ifstream("/proc/loadavg") >> load[0] >> load[1] >> load[2];
+    std::printf("renderer: %s; load average %.2f %.2f %.2f\n",
+                reinterpret_cast<const char*>(glGetString(GL_RENDERER)), load[0], load[1], load[2]);
+    std::printf("%-34s %19s   %19s   %13s\n", "", "this build", "readable reference", "ratio");
+    std::printf("%-34s %9s %9s   %9s %9s   %6s %6s\n", "", "wall", "CPU", "wall", "CPU", "wall", "CPU");
+
+    if(music)
+    {
+        // The shipping synthesizer as the build makes it, against the unspecialised form, on the same song data:
+        // first built (compiled, linked and made ready for a draw), then the whole song.
+        const GLuint songTexture = dataTexture(59, embedded::songData);
+        GLuint framebuffer, target, fast = 0, reference = 0;
+        createImageTarget(framebuffer, target, 512, 512);
+        std::vector<unsigned char> fastSamples, referenceSamples;
+        const std::string referenceText = referenceSource("synth.frag", "song_layout.glsl");
+        const Cost fastBuild = measureOnce([&] {
+            fast = buildSingleShaderProgram(embedded::soundShader);
+            renderSong(fast, songTexture, framebuffer, fastSamples, true);
+        });
+        const Cost referenceBuild = measureOnce([&] {
+            reference = buildProgram(referenceText, "reference synth");
+            renderSong(reference, songTexture, framebuffer, referenceSamples, true);
+        });
+        printRow("synthesizer build (s)", fastBuild, referenceBuild, 1, "");
+        const Cost fastSong = measureOnce([&] { renderSong(fast, songTexture, framebuffer, fastSamples); });
+        const Cost referenceSong =
+            measureOnce([&] { renderSong(reference, songTexture, framebuffer, referenceSamples); });
+        printRow("whole song, side 512 (s)", fastSong, referenceSong, 1,
+                 fastSamples == referenceSamples ? "same words" : "WORDS DIFFER");
+        glViewport(0, 0, settings.width, settings.height);
+    }
+
+    // The overlay over whatever the post pass left in processedImage; the frame loop's choice of program.
+    const GLuint referenceOverlay = buildProgram(referenceSource("overlay.frag", nullptr), "reference overlay");
+    std::ifstream fontFile(std::string(VANTREL_BINARY_DIR) + "/generated/font.bin", std::ios::binary);
+    std::vector<unsigned char> fontBlock(1936);
+    fontFile.read(reinterpret_cast<char*>(fontBlock.data()), std::streamsize(fontBlock.size()));
+    const GLuint fontTexture = dataTexture(22, fontBlock.data());
+    for(float time : {2.f, 10.f, 12.f, 33.f, 35.f, 60.f, 120.f})
+    {
+        char what[64];
+        std::snprintf(what, sizeof what, "overlay at %g s (ms)", time);
+        printRow(what, measure(repeat, [&] { drawOverlayPass(time); }),
+                 measure(repeat, [&] { drawReferenceOverlay(referenceOverlay, fontTexture, time); }), 1e3, "");
+    }
+
+    // Scene passes: the program the frame loop picks against the scene's program for every time.
+    const struct {
+        Scene scene;
+        float time; // scene seconds
+    } moments[] = {{graffitiScene, 5}, {graffitiScene, 14}, {graffitiScene, 17}, {graffitiScene, 30},
+                   {blocksScene, 10},  {canyonScene, 8},    {cellsScene, 10}};
+    for(const auto& m : moments)
+    {
+        char what[64];
+        std::snprintf(what, sizeof what, "%s at %g s (ms)", sceneDefinition(m.scene).name, m.time);
+        printRow(what, measure(repeat, [&] { drawScenePass(sceneProgramAt(m.scene, m.time), m.time); }),
+                 measure(repeat, [&] { drawScenePass(scenePrograms[m.scene - 1], m.time); }), 1e3, "");
+    }
+    return 0;
+}
