@@ -1,7 +1,7 @@
 // The programs this build runs against the readable forms they were made fast from, in one run on this machine's
 // OpenGL: the whole soundtrack at sound target side 512, the overlay pass during the titles and after them, and
 // scene passes at 1920x1080. Wall and CPU time of each (CPU time counts every thread of the renderer) and the
-// ratios of this build to the reference. The reference forms are the tests' (tests/data/reference) and, for the
+// ratios of this build to the reference. The reference forms are the tests' (shaders/*/*_compact.frag) and, for the
 // scenes, the scene's program for every time. Mesa's shader cache is off, so a build costs what it costs on a
 // first start.
 // Usage: vantrel-bench-speed [--repeat N] [--no-music]
@@ -79,10 +79,11 @@ std::string readText(const std::string& path)
     return text.str();
 }
 
-// A reference form from the source tree with its one include line replaced by the build's generated file.
+// A compact form from the source tree (shaders/FILE) with its one include line replaced by the build's
+// generated file.
 std::string referenceSource(const char* file, const char* include)
 {
-    std::string text = readText(std::string(VANTREL_SOURCE_DIR) + "/tests/data/reference/" + file);
+    std::string text = readText(std::string(VANTREL_SOURCE_DIR) + "/shaders/" + file);
     if(include)
     {
         const std::string line = std::string("#include \"") + include + "\"\n";
@@ -132,8 +133,8 @@ void renderSong(GLuint program, GLuint songTexture, GLuint framebuffer, std::vec
     }
 }
 
-// The reference overlay reads the font block from a texture on unit 1.
-void drawReferenceOverlay(GLuint program, GLuint fontTexture, float frameTime)
+// The reference overlay reads the font block from the build's font texture on unit 1.
+void drawReferenceOverlay(GLuint program, float frameTime)
 {
     gl.bindFramebuffer(GL_FRAMEBUFFER, 0);
     gl.useProgram(program);
@@ -197,7 +198,7 @@ int main(int argc, char** argv)
         GLuint framebuffer, target, fast = 0, reference = 0;
         createImageTarget(framebuffer, target, 512, 512);
         std::vector<unsigned char> fastSamples, referenceSamples;
-        const std::string referenceText = referenceSource("synth.frag", "song_layout.glsl");
+        const std::string referenceText = referenceSource("sound/synth_compact.frag", "song_layout.glsl");
         const Cost fastBuild = measureOnce([&] {
             fast = buildSingleShaderProgram(embedded::soundShader);
             renderSong(fast, songTexture, framebuffer, fastSamples, true);
@@ -216,17 +217,14 @@ int main(int argc, char** argv)
     }
 
     // The overlay over whatever the post pass left in processedImage; the frame loop's choice of program.
-    const GLuint referenceOverlay = buildProgram(referenceSource("overlay.frag", nullptr), "reference overlay");
-    std::ifstream fontFile(std::string(VANTREL_BINARY_DIR) + "/generated/font.bin", std::ios::binary);
-    std::vector<unsigned char> fontBlock(1936);
-    fontFile.read(reinterpret_cast<char*>(fontBlock.data()), std::streamsize(fontBlock.size()));
-    const GLuint fontTexture = dataTexture(22, fontBlock.data());
+    const GLuint referenceOverlay =
+        buildProgram(referenceSource("screen/overlay_compact.frag", nullptr), "reference overlay");
     for(float time : {2.f, 10.f, 12.f, 33.f, 35.f, 60.f, 120.f})
     {
         char what[64];
         std::snprintf(what, sizeof what, "overlay at %g s (ms)", time);
         printRow(what, measure(repeat, [&] { drawOverlayPass(time); }),
-                 measure(repeat, [&] { drawReferenceOverlay(referenceOverlay, fontTexture, time); }), 1e3, "");
+                 measure(repeat, [&] { drawReferenceOverlay(referenceOverlay, time); }), 1e3, "");
     }
 
     // Scene passes: the program the frame loop picks against the scene's program for every time.

@@ -9,7 +9,7 @@
 // A software renderer such as llvmpipe runs both sides of every branch and skips nothing but loop passes, so
 // the program is shaped by what it runs: one code path per track with the instrument fixed (song_at), loops
 // bounded to the notes and echoes that can sound, and both channels of an additive voice in one pass. It gives
-// the same words as the unspecialised form kept as the tests' reference (tests/data/reference/synth.frag),
+// the same words as the unspecialised form kept as the tests' reference (synth_compact.frag),
 // which is why some values stay out of the compiler's sight (see the track values and the channel times).
 
 uniform float iBlockOffset;   // index of the block's first sample

@@ -10,7 +10,9 @@
 SceneProgram scenePrograms[sceneCount];
 SceneProgram earlyScenePrograms[sceneCount][maxEarlyRanges];
 OverlayProgram overlayProgram, overlayAfterTitles;
-GLuint postFramebuffer, processedImage;
+GLuint postFramebuffer, processedImage, fontTexture;
+
+static_assert(sizeof embedded::fontData == fontDataWidth * fontDataWidth * 4, "the font data is 22 x 22 RGBA8");
 
 GLuint libraryUnitShaders[std::size(embedded::libraryUnits)];
 
@@ -37,8 +39,18 @@ OverlayProgram buildOverlayProgram(bool afterTitles, const ShaderSource& source,
     GLuint program = gl.createProgram();
     gl.attachShader(program, shader);
     if(!linkAndUse(program, source.name, problem)) return {};
-    return {program, gl.getUniformLocation(program, "iTime"), gl.getUniformLocation(program, "iResolution"),
-            gl.getUniformLocation(program, "iChannel0")};
+    return {program,
+            gl.getUniformLocation(program, "iTime"),
+            gl.getUniformLocation(program, "iResolution"),
+            gl.getUniformLocation(program, "iChannel0"),
+            gl.getUniformLocation(program, "iFont"),
+            gl.getUniformLocation(program, "iFontWidth")};
+}
+
+void uploadFontData(const unsigned char* block)
+{
+    glBindTexture(GL_TEXTURE_2D, fontTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, fontDataWidth, fontDataWidth, 0, GL_RGBA, GL_UNSIGNED_BYTE, block);
 }
 
 void buildEverything()
@@ -73,6 +85,8 @@ void buildEverything()
             }
 
     overlayProgram = buildOverlayProgram(false);
+    fontTexture = createTexture(GL_NEAREST, GL_REPEAT);
+    uploadFontData(embedded::fontData);
     addLoadingProgress(0.025);
 
     // The programs of the time ranges in which some of a program's work cannot show: a software renderer

@@ -22,13 +22,17 @@ extern SceneProgram earlyScenePrograms[sceneCount][maxEarlyRanges];
 
 struct OverlayProgram {
     GLuint program;
-    GLint time, resolution, channel0;
+    GLint time, resolution, channel0, font, fontWidth;
 };
 // The overlay for every time, and the one from the end of the first scene on, without the title sequence.
 extern OverlayProgram overlayProgram, overlayAfterTitles;
 
 // The post pass's own target, which the overlay reads: a pass cannot read the image it writes.
 extern GLuint postFramebuffer, processedImage;
+// The font block as a texture, for the overlay's compact form (the party build's), which reads the font from it;
+// the fast form has the font's words compiled in.
+constexpr int fontDataWidth = 22; // texels; the font data texture is square
+extern GLuint fontTexture;
 
 // The library units' shader objects, by place in embedded::libraryUnits: compiled once by the build, attached to
 // every scene program that calls them.
@@ -42,6 +46,8 @@ SceneProgram buildSceneProgram(int row, int range = -1, const ShaderSource* sour
                                BuildProblem* problem = nullptr);
 OverlayProgram buildOverlayProgram(bool afterTitles, const ShaderSource& source = embedded::overlayShader,
                                    BuildProblem* problem = nullptr);
+// Puts a font block (22 x 22 RGBA8 texels) into fontTexture.
+void uploadFontData(const unsigned char* block);
 
 // Builds every program, image, target and data texture in order and allocates the sample buffer, with a
 // loading screen after every step. Needs a current context with the entry points fetched.

@@ -68,10 +68,14 @@ void drawOverlayPass(float frameTime)
         frameTime >= sceneDefinition(blocksScene).startSeconds ? overlayAfterTitles : overlayProgram;
     gl.useProgram(overlay.program);
     gl.uniform2f(overlay.resolution, float(settings.width), float(settings.height));
+    gl.uniform1f(overlay.fontWidth, float(fontDataWidth));
     gl.uniform1f(overlay.time, frameTime);
     gl.uniform1i(overlay.channel0, 0);
+    gl.uniform1i(overlay.font, 1);
     gl.activeTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, processedImage);
+    gl.activeTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, fontTexture);
     drawFullScreenQuad();
     glBindTexture(GL_TEXTURE_2D, 0);
 }

@@ -237,9 +237,12 @@ void reloadOverlay(bool overlaySaved, bool fontSaved, bool force)
         SourceProblem why;
         if(!compileFont(root + "/" + fontFile.relative, block, why))
             problem(fontFile.relative, refusal(fontFile, why, "the last good font stays"));
+        else if(block.size() != size_t(fontDataWidth) * fontDataWidth * 4)
+            problem(fontFile.relative, fontFile.relative + ": the font block does not fill the 22 x 22 font texture");
         else
         {
             solved(fontFile.relative);
+            uploadFontData(block.data()); // for an overlay in its compact form
             fontIncludeText = fontInclude(block, "font.txt");
         }
     }

@@ -536,7 +536,7 @@ TEST(OverlayPicture, IsThePictureOfTheReadableFormAtEveryCardAndCredit)
 {
     // The overlay before its speed work, reading the font from a texture, at the fades and holds of every card and
     // credit; after the first scene also the program built without the titles.
-    std::ifstream in(std::string(VANTREL_SOURCE_DIR) + "/tests/data/reference/overlay.frag");
+    std::ifstream in(std::string(VANTREL_SOURCE_DIR) + "/shaders/screen/overlay_compact.frag");
     const std::string reference((std::istreambuf_iterator<char>(in)), {});
     // clang-format off
     const std::vector<double> titles = {0, 1.5, 2, 2.5, 4, 5, 6, 7.5, 8, 8.5, 9, 10, 11, 12, 14.5, 15, 15.5,

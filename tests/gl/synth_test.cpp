@@ -768,7 +768,7 @@ std::vector<uint8_t> renderSong(const std::string& synth, int side, std::vector<
 // The unspecialised form that the synthesizer's speed work started from, with the build's layout.
 std::string referenceSynth()
 {
-    std::string synth = readText(std::string(VANTREL_SOURCE_DIR) + "/tests/data/reference/synth.frag");
+    std::string synth = readText(std::string(VANTREL_SOURCE_DIR) + "/shaders/sound/synth_compact.frag");
     const std::string include = "#include \"song_layout.glsl\"\n";
     const size_t at = synth.find(include);
     EXPECT_NE(at, std::string::npos) << "the reference synthesizer has no layout include";

@@ -1,6 +1,6 @@
 #version 130
-// Kept as it was before the speed work: the readable form that the tests and vantrel-bench-speed compare the
-// build's faster form with, word for word and pixel for pixel. Not part of the demo.
+// The compact form of the synthesizer, unspecialised, as it was before its speed work: the party build embeds it
+// (it compresses smaller), and the tests and vantrel-bench-speed compare the fast form with it, word for word.
 #include "song_layout.glsl"
 // The synthesizer: one fragment computes one stereo sample frame of the song from the song data in
 // iSequence. Stateless: a frame is a pure function of its time in seconds; noise is a hash of time.

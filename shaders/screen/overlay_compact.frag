@@ -1,6 +1,6 @@
 #version 130
-// Kept as it was before the speed work: the readable form that the tests and vantrel-bench-speed compare the
-// build's faster form with, word for word and pixel for pixel. Not part of the demo.
+// The compact form of the overlay, as it was before its speed work: the party build embeds it (it compresses
+// smaller), and the tests and vantrel-bench-speed compare the fast form with it, pixel for pixel.
 // Text overlay, the last pass of a frame: the running time display and, during the first scene, the title
 // cards and credits, drawn as distance fields from the vector font and strings in iFont over the finished
 // scene picture in iChannel0.
