@@ -78,8 +78,9 @@ static char* putTimeDefinition(char* out, const char* name, double seconds)
 TimeRangeDefinitions::TimeRangeDefinitions(double start, double end)
 {
     char* out = putTimeDefinition(putTimeDefinition(text, "TIME_RANGE_START", start), "TIME_RANGE_END", end);
-    // The driver's messages keep the line numbers of the source as written.
-    *putText(out, out == text ? "" : "#line 2\n") = '\0';
+    // The driver's messages keep the line numbers of the source as written: GLSL 1.30 numbers the line after
+    // "#line 1" as line 2.
+    *putText(out, out == text ? "" : "#line 1\n") = '\0';
 }
 
 bool linkAndUse(GLuint program, const char* name, BuildProblem* problem)
