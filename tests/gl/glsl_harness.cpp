@@ -20,8 +20,6 @@
 #include <stb/stb_image.h>
 #pragma GCC diagnostic pop
 
-namespace {
-
 void ensureContext()
 {
     static bool started = false;
@@ -31,6 +29,8 @@ void ensureContext()
     fetchGlEntryPoints();
     started = true;
 }
+
+namespace {
 
 std::string log(GLuint object, bool isProgram)
 {

@@ -24,6 +24,9 @@ struct Uniform {
     bool integer = false;
 };
 
+// Makes the headless context current and fetches the core's GL entry points, once; the functions below call it.
+void ensureContext();
+
 // Links `driver` (a whole fragment shader with main; case number = int(gl_FragCoord.x)) with the given unit
 // sources, draws `cases` pixels in one row of an RGBA32F target and returns what each pixel got.
 // A compile or link failure fails the current test with the driver's log and returns an empty vector.

@@ -202,4 +202,28 @@ TEST(GraffitiScene, EarlyRangeProgramsDrawTheWholeProgramsPicture)
     EXPECT_EQ(range, times.size());
 }
 
+// A time range's definitions, and the driver's line numbers of a program made with them: those of the source.
+TEST(TimeRangePrograms, DefinitionsKeepTheSourcesLineNumbers)
+{
+    const struct {
+        double start, end;
+        const char* text;
+    } rows[] = {
+        {0, 15, "#define TIME_RANGE_START 0.000\n#define TIME_RANGE_END 15.000\n#line 1\n"},
+        {49.655, -1, "#define TIME_RANGE_START 49.655\n#line 1\n"}, // an open end is left to the shader
+        {-1, 1e30, ""},
+    };
+    ensureContext();
+    const char text[] = "#version 130\nout vec4 colour;\nvoid main()\n{\n    colour = vec4(undefinedName);\n}\n";
+    const ShaderSource source = {"lines", text, int(sizeof text - 1)};
+    for(const auto& row : rows)
+    {
+        const TimeRangeDefinitions definitions(row.start, row.end);
+        EXPECT_STREQ(definitions.text, row.text);
+        BuildProblem problem;
+        EXPECT_EQ(compileShader(source, definitions.text, &problem), 0u);
+        EXPECT_NE(std::string(problem.text).find("0:5("), std::string::npos) << row.text << problem.text;
+    }
+}
+
 } // namespace
