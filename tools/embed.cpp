@@ -1,12 +1,14 @@
 // Embeds shader sources and data blocks into the program as C++ objects, so the program reads no file at
 // run time, and writes the header that declares them. Usage:
-//   vantrel-embed --out FILE.cpp --header FILE.h [--include-dir DIR] [--expanded-dir DIR] ENTRY...
+//   vantrel-embed --out FILE.cpp --header FILE.h [--include-dir DIR] [--expanded-dir DIR] [--glsl-es TABLE] ENTRY...
 // NAME=FILE         a shader source: a ShaderSource NAME with its text and length; a line `#include "X"` is
 //                   replaced by the text of X from the include directory (generated song layout, for example).
 //                   With --expanded-dir the expanded text is also written there as NAME.frag, for validation.
 // TABLE[KEY]=FILE   a shader source as above, the next entry of the ShaderSource array TABLE; KEY names its
 //                   place (an enumerator) and is its name in messages and in the expanded directory.
 // NAME:bin=FILE     a data block: an unsigned char array NAME with the file's bytes.
+// --glsl-es TABLE   for WebGL 2: every NAME=FILE shader becomes one GLSL ES 3.00 source, joined with the units of
+//                   TABLE whose functions it calls (tools/glsl_es.h); the units themselves stay as they are.
 // A bad argument or input ends the tool with exit code 2 before anything is written; a failed write with 1.
 // Every output appears whole or not at all.
 #include <cctype>
@@ -20,11 +22,12 @@
 #include <vector>
 
 #include "common/output_file.h"
+#include "glsl_es.h"
 
 namespace {
 
 const char usage[] = "usage: vantrel-embed --out FILE.cpp --header FILE.h [--include-dir DIR] [--expanded-dir DIR] "
-                     "NAME=FILE... TABLE[KEY]=FILE... NAME:bin=FILE...\n";
+                     "[--glsl-es TABLE] NAME=FILE... TABLE[KEY]=FILE... NAME:bin=FILE...\n";
 
 bool readFile(const std::string& path, std::string& contents)
 {
@@ -143,6 +146,26 @@ bool parseEntry(const std::string& argument, Entry& entry)
     return isIdentifier(entry.name);
 }
 
+// A shader entry's text as the program gets it: includes expanded, LF line ends, ASCII; false with a message.
+bool readShader(const Entry& entry, const std::string& includeDir, std::string& text)
+{
+    std::string contents;
+    if(!readFile(entry.path, contents))
+    {
+        std::fprintf(stderr, "vantrel-embed: cannot read %s\n", entry.path.c_str());
+        return false;
+    }
+    if(!expandIncludes(contents, includeDir, entry.path, text)) return false;
+    std::erase(text, '\r');   // line ends are LF, and the length counts what the literal holds
+    for(unsigned char ch : text)
+        if(ch > 127)
+        {
+            std::fprintf(stderr, "vantrel-embed: %s: shader sources are ASCII\n", entry.path.c_str());
+            return false;
+        }
+    return true;
+}
+
 struct Table {
     std::vector<std::string> keys, definitions;   // in entry order
 };
@@ -151,7 +174,7 @@ struct Table {
 
 int main(int argc, char** argv)
 {
-    std::string outPath, headerPath, includeDir = ".", expandedDir;
+    std::string outPath, headerPath, includeDir = ".", expandedDir, glslEsTable;
     std::vector<Entry> entries;
     for(int i = 1; i < argc; ++i)
     {
@@ -161,6 +184,7 @@ int main(int argc, char** argv)
         else if(arg == "--header" && i + 1 < argc) headerPath = argv[++i];
         else if(arg == "--include-dir" && i + 1 < argc) includeDir = argv[++i];
         else if(arg == "--expanded-dir" && i + 1 < argc) expandedDir = argv[++i];
+        else if(arg == "--glsl-es" && i + 1 < argc) glslEsTable = argv[++i];
         else if(parseEntry(arg, entry)) entries.push_back(entry);
         else
         {
@@ -175,6 +199,19 @@ int main(int argc, char** argv)
     }
 
     // Every input is read and checked before anything is written.
+    std::vector<GlslSource> glslEsLibrary;
+    for(const Entry& entry : entries)
+        if(!glslEsTable.empty() && entry.name == glslEsTable && !entry.key.empty())
+        {
+            glslEsLibrary.push_back({entry.key, ""});
+            if(!readShader(entry, includeDir, glslEsLibrary.back().text)) return 2;
+        }
+    if(!glslEsTable.empty() && glslEsLibrary.empty())
+    {
+        std::fprintf(stderr, "vantrel-embed: --glsl-es names %s, which is no table of the entries\n",
+                     glslEsTable.c_str());
+        return 2;
+    }
     std::string definitions, declarations;
     std::vector<std::string> tableOrder;
     std::map<std::string, Table> tables;
@@ -197,14 +234,14 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "vantrel-embed: %s is named twice\n", nameTaken ? name.c_str() : entry.name.c_str());
             return 2;
         }
-        std::string contents;
-        if(!readFile(entry.path, contents))
-        {
-            std::fprintf(stderr, "vantrel-embed: cannot read %s\n", entry.path.c_str());
-            return 2;
-        }
         if(entry.binary)
         {
+            std::string contents;
+            if(!readFile(entry.path, contents))
+            {
+                std::fprintf(stderr, "vantrel-embed: cannot read %s\n", entry.path.c_str());
+                return 2;
+            }
             const std::string size = std::to_string(contents.size());
             declarations += "extern const unsigned char " + name + "[" + size + "];\n";
             definitions += "\n// " + entry.path + "\nconst unsigned char " + name + "[" + size + "] = {";
@@ -214,14 +251,17 @@ int main(int argc, char** argv)
             continue;
         }
         std::string text;
-        if(!expandIncludes(contents, includeDir, entry.path, text)) return 2;
-        std::erase(text, '\r');   // line ends are LF, and the length counts what the literal holds
-        for(unsigned char ch : text)
-            if(ch > 127)
+        if(!readShader(entry, includeDir, text)) return 2;
+        if(!glslEsLibrary.empty() && entry.key.empty())
+        {
+            std::string joined, problem;
+            if(!joinForGlslEs({name, text}, glslEsLibrary, joined, problem))
             {
-                std::fprintf(stderr, "vantrel-embed: %s: shader sources are ASCII\n", entry.path.c_str());
+                std::fprintf(stderr, "vantrel-embed: %s\n", problem.c_str());
                 return 2;
             }
+            text = joined;
+        }
         expanded[name + ".frag"] = text;
         const std::string source =
             "{\"" + name + "\",\n    " + cppStringLiteral(text) + ",\n    " + std::to_string(text.size()) + "}";
