@@ -25,13 +25,14 @@ mergeInto(LibraryManager.library, {
   // goes on silently on a clock of its own.
   $vantrelAudio: {frames: 0, frameCount: 0, rate: 0, context: null, startTime: 0, clockStart: 0, pausedAt: null},
 
-  vantrelStartAudio__deps: ['$vantrelAudio'],
+  vantrelStartAudio__deps: ['$vantrelAudio', 'vantrelAudioPosition'],
   vantrelStartAudio: function(frames, frameCount, sampleRate, channels) {
     var audio = vantrelAudio, context = Module['audioContext'];
     audio.frames = frames;
     audio.frameCount = frameCount;
     audio.rate = sampleRate;
-    Module['vantrelAudio'] = audio;
+    // What the page (and a test) may read: the buffer, its clock and when playback began.
+    Module['soundtrack'] = {frames: frames, frameCount: frameCount, position: _vantrelAudioPosition};
     Module['playbackStartTime'] = performance.now();
     try {
       if (!context) throw new Error('the page has no audio context');
