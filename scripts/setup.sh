@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package that building, running and testing vantrel needs.
-# Idempotent: packages already present are left alone. Runs as root or through sudo.
+# Installs every Debian package that building, running and testing vantrel needs, and the browser tests' npm
+# packages (tests/web). Idempotent: what is already present is left alone. Runs as root or through sudo.
 set -euo pipefail
 
 packages=(
@@ -15,6 +15,7 @@ packages=(
   xvfb xdotool x11-utils imagemagick
   pulseaudio pulseaudio-utils
   ffmpeg sox
+  emscripten node-acorn nodejs chromium
 )
 
 if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
@@ -35,5 +36,15 @@ if [ ${#missing[@]} -gt 0 ]; then
   "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
 elif [ "${need_update:-0}" = 1 ]; then
   "${sudo[@]}" apt-get update -q
+fi
+# Debian's nodejs comes without npm; a Node.js that brings its own keeps it.
+if ! command -v npm >/dev/null; then
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends npm
+fi
+# puppeteer-core drives Debian's chromium and downloads no browser.
+webTests=$(cd "$(dirname "$0")/../tests/web" && pwd)
+if [ ! -f "$webTests/node_modules/.package-lock.json" ] ||
+   [ "$webTests/package-lock.json" -nt "$webTests/node_modules/.package-lock.json" ]; then
+  npm ci --prefix "$webTests" --no-audit --no-fund
 fi
 echo "setup: all packages present"

@@ -107,9 +107,26 @@ int main()
     EXPECT_FALSE(fs::exists(dir / "expanded/block.frag"));
 }
 
+TEST_F(Embed, ForWebGlEachProgramIsJoinedWithTheUnitsItCalls)
+{
+    writeFile(dir / "program.frag", "#version 130\nfloat first();\nvoid main() { gl_FragColor = vec4(first()); }\n");
+    ASSERT_EQ(embed("--out out.cpp --header out.h --expanded-dir expanded --glsl-es units program=program.frag "
+                    "'units[firstUnit]=first.frag' 'units[secondUnit]=second.frag'"),
+              0)
+        << errors();
+    const std::string program = readFile(dir / "expanded/program.frag");
+    EXPECT_EQ(program.rfind("#version 300 es\n", 0), 0u) << program;
+    EXPECT_NE(program.find("float first() { return 1.; }"), std::string::npos) << program;
+    EXPECT_EQ(program.find("second"), std::string::npos) << program;
+    // The same text is what the program holds; the units stay as written.
+    EXPECT_NE(readFile(dir / "out.cpp").find("\"#version 300 es\\n\""), std::string::npos);
+    EXPECT_EQ(readFile(dir / "expanded/firstUnit.frag"), "float first() { return 1.; }\n");
+}
+
 TEST_F(Embed, RejectsBadArgumentsAndInputsBeforeWritingAnything)
 {
     writeFile(dir / "accent.frag", "// caf\xc3\xa9\n");
+    writeFile(dir / "open.frag", "/* never closed\n");
     writeFile(dir / "missing_include.frag", "#include \"nowhere.glsl\"\n");
     const struct {
         const char* arguments;
@@ -130,6 +147,9 @@ TEST_F(Embed, RejectsBadArgumentsAndInputsBeforeWritingAnything)
         {"--out out.cpp --header out.h x=first.frag x:bin=block.bin", "x is named twice"},
         {"--out out.cpp --header out.h 'units[x]=first.frag' 'units[x]=second.frag'", "x is named twice"},
         {"--out out.cpp --header out.h units=first.frag 'units[x]=second.frag'", "units is named twice"},
+        {"--out out.cpp --header out.h --glsl-es units x=main.frag", "--glsl-es names units, which is no table"},
+        {"--out out.cpp --header out.h --glsl-es units x=open.frag 'units[y]=first.frag'",
+         "x:1: a comment does not close"},
     };
     for(const auto& c : cases)
     {
