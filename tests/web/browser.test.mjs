@@ -65,6 +65,7 @@ async function launch(gpu) {
 // The page at the address's options, its form shown; failures of the page itself are collected in .errors.
 async function openPage(browser, gpu, options) {
   const page = await browser.newPage();
+  page.setDefaultTimeout(60000);   // a machine of two cores renders several times slower
   page.errors = [];
   page.on('pageerror', error => page.errors.push(error.message));
   page.on('console', message => { if(message.type() === 'error') page.errors.push(message.text()); });
@@ -205,7 +206,7 @@ describe('on SwiftShader', () => {
       heading: 'Vantrel/Korvex',
       controls: [
         {label: 'Resolution: ', entries: ['1920*1080', '960*540', '1024*768'], opening: 0},
-        {box: ' Mute', checked: false},
+        {box: 'Mute', checked: false},
         {label: 'FSAA: ', entries: ['None', '4*FSAA', '9*FSAA', '16*FSAA', '25*FSAA', '36*FSAA', '49*FSAA', '64*FSAA',
                                     '81*FSAA', '100*FSAA'], opening: 4},
         {label: 'SFX Buffer: ', entries: ['128^2 px', '256^2 px', '512^2 px', '1024^2 px'], opening: 2},
@@ -327,6 +328,13 @@ describe('on Mesa llvmpipe through ANGLE', () => {
       if(row % 2 === 0) await endsTheShow(page, () => page.keyboard.press('Escape'));
       else await endsTheShow(page, () => page.mouse.click(400, 100, {button: 'right'}));
     });
+  });
+
+  test('Escape during the loading ends the show at once', async () => {
+    await party(page, smallShow);
+    await page.waitForFunction(() => vantrel.show.module && vantrel.show.module.presents > 0, {polling: 20});
+    await endsTheShow(page, () => page.keyboard.press('Escape'));
+    assert.equal(await page.evaluate(() => vantrel.show.module.soundtrack), undefined, 'the music was rendered');
   });
 
   test('the page reported no error', () => assert.deepEqual(page.errors, []));

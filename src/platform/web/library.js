@@ -1,6 +1,7 @@
 // The web backend's services on the page's side (an Emscripten JavaScript library): yielding to the browser,
 // the viewer's input, and the soundtrack on Web Audio, whose clock is the demo's. Each instance of the module
-// is one show; the page (index.html) hands it its audio context and input queue as Module properties.
+// is one show; the page (index.html) hands it its audio context and input queue as Module properties, and
+// reads what the show has done from others: presents, firstPresentTime, playbackStartTime, soundtrack.
 mergeInto(LibraryManager.library, {
   vantrelYield__deps: ['$callUserCallback'],
   vantrelYield: function(nextFrame) {
@@ -14,7 +15,8 @@ mergeInto(LibraryManager.library, {
     });
   },
 
-  // Filled by the page: 1 to end the show, 2 to pause or resume it (WebInput in web.h).
+  // Filled by the page: 1 to end the show, 2 to pause or resume it, 3 when the WebGL context is lost
+  // (WebInput in web.h).
   vantrelNextInput: function() {
     var queue = Module['inputQueue'];
     return queue && queue.length ? queue.shift() : 0;

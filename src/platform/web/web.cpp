@@ -29,6 +29,9 @@ bool pumpMessages()
         if(input == quitInput) quitNow();
         // Key repeats toggle as well.
         if(input == pauseInput) togglePause();
+        if(input == contextLostInput)
+            failf("The browser took the WebGL context away: its GPU was reset, or a draw took too long (a smaller "
+                  "SFX Buffer makes the music's draws shorter).");
     }
     return true;
 }

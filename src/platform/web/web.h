@@ -24,4 +24,4 @@ void vantrelReportFailure(const char* message);
 }
 
 // What vantrelNextInput reports.
-enum WebInput : int { noInput = 0, quitInput = 1, pauseInput = 2 };
+enum WebInput : int { noInput = 0, quitInput = 1, pauseInput = 2, contextLostInput = 3 };

@@ -2,12 +2,12 @@
 // shader per stage: quads go through a vertex buffer to a pass-through vertex shader that every program gets
 // at its link, and the library units, already joined into each program's one source by the build
 // (vantrel-embed --glsl-es), are neither compiled nor attached. The rest maps call for call.
-#include <emscripten/html5.h>
 #include <webgl/webgl1.h>
 #include <webgl/webgl2.h>
 
 #include <cstring>
 #include <set>
+#include <utility>
 
 #include "platform/web/web.h"
 
@@ -55,16 +55,33 @@ void linkProgram(GLuint program)
     emscripten_glLinkProgram(program);
 }
 
-struct Replacement {
-    const char* name;
-    void* function;
-};
-const Replacement replacements[] = {
-    {"glShaderSource", reinterpret_cast<void*>(shaderSource)},
-    {"glCompileShader", reinterpret_cast<void*>(compileShader)},
-    {"glGetShaderiv", reinterpret_cast<void*>(getShaderiv)},
-    {"glAttachShader", reinterpret_cast<void*>(attachShader)},
-    {"glLinkProgram", reinterpret_cast<void*>(linkProgram)},
+// The entry points the core fetches by name (VANTREL_GL_ENTRY_POINTS in core/gl.h): WebGL's own, or one that
+// stands in for a desktop call. Naming only these lets the linker leave the rest of Emscripten's WebGL out.
+template <typename Function>
+constexpr std::pair<const char*, void*> entry(const char* name, Function function)
+{
+    return {name, reinterpret_cast<void*>(function)};
+}
+const std::pair<const char*, void*> entryPoints[] = {
+    entry("glGetProgramiv", emscripten_glGetProgramiv),
+    entry("glGetProgramInfoLog", emscripten_glGetProgramInfoLog),
+    entry("glGetShaderiv", getShaderiv),
+    entry("glGetShaderInfoLog", emscripten_glGetShaderInfoLog),
+    entry("glCreateShader", emscripten_glCreateShader),
+    entry("glCreateProgram", emscripten_glCreateProgram),
+    entry("glShaderSource", shaderSource),
+    entry("glCompileShader", compileShader),
+    entry("glAttachShader", attachShader),
+    entry("glLinkProgram", linkProgram),
+    entry("glUseProgram", emscripten_glUseProgram),
+    entry("glGetUniformLocation", emscripten_glGetUniformLocation),
+    entry("glUniform2f", emscripten_glUniform2f),
+    entry("glUniform1f", emscripten_glUniform1f),
+    entry("glGenFramebuffers", emscripten_glGenFramebuffers),
+    entry("glBindFramebuffer", emscripten_glBindFramebuffer),
+    entry("glFramebufferTexture2D", emscripten_glFramebufferTexture2D),
+    entry("glActiveTexture", emscripten_glActiveTexture),
+    entry("glUniform1i", emscripten_glUniform1i),
 };
 
 } // namespace
@@ -88,9 +105,9 @@ void prepareWebGl()
 
 void* webGlProcAddress(const char* name)
 {
-    for(const Replacement& replacement : replacements)
-        if(!std::strcmp(name, replacement.name)) return replacement.function;
-    return emscripten_webgl_get_proc_address(name);
+    for(const auto& [entryName, function] : entryPoints)
+        if(!std::strcmp(name, entryName)) return function;
+    return nullptr;
 }
 
 // The OpenGL 1.1 calls of the core that WebGL 2 lacks or takes otherwise.
