@@ -147,7 +147,8 @@ bool lex(const GlslSource& source, Lexed& lexed, std::string& problem)
             if(item.tokens[1] == "define")
             {
                 size_t nameStart = wordEnd;
-                while(nameStart < line.size() && std::isspace(static_cast<unsigned char>(line[nameStart]))) ++nameStart;
+                while(nameStart < line.size() && std::isspace(static_cast<unsigned char>(line[nameStart])))
+                    ++nameStart;
                 size_t nameEnd = nameStart;
                 while(nameEnd < line.size() && identifierPart(line[nameEnd])) ++nameEnd;
                 lexed.macros.insert(line.substr(nameStart, nameEnd - nameStart));

@@ -50,7 +50,8 @@ TEST(GlslEs, WritesARepeatedDeclarationOnceAndKeepsDifferentOnes)
                  "uniform float iTime;\nvoid f();\nvoid unit() {}\n"},
     };
     const std::string text = joined("const vec3 c = vec3(1.,0.,-1.);   // same values\nconst float one = 1.;\n"
-                                    "const float k = 1.;\nuniform float iTime;  // seconds\nvoid f();\nvoid unit();\n",
+                                    "const float k = 1.;\nuniform float iTime;  // seconds\n"
+                                    "void f();\nvoid unit();\n",
                                     library);
     EXPECT_FALSE(contains(text, "vec3(1.0, 0.0, -1.0)")) << text;
     EXPECT_FALSE(contains(text.substr(text.find("unit unit")), "uniform float iTime;")) << text;

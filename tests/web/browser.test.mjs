@@ -81,6 +81,11 @@ async function openPage(browser, gpu, options) {
 }
 
 async function party(page, {fsaa, sound, scene = 'All scenes'}) {
+  // A show that a failed test left running is ended first, so that one failure does not bring down the rest.
+  if(await page.evaluate(() => document.getElementById('settings').hidden)) {
+    await page.keyboard.press('Escape');
+    await page.waitForFunction(() => !document.getElementById('settings').hidden && !document.fullscreenElement);
+  }
   await page.select('#list8', fsaa);
   await page.select('#list9', sound);
   await page.select('#list10', scene);
@@ -153,9 +158,11 @@ function meanColour(file, region) {
 // The 16-bit words of a WAV file's data chunk.
 function wavWords(file) {
   const bytes = fs.readFileSync(file);
-  for(let at = 12; at + 8 <= bytes.length; at += 8 + bytes.readUInt32LE(at + 4))
+  for(let at = 12; at + 8 <= bytes.length; at += 8 + bytes.readUInt32LE(at + 4)) {
+    const start = bytes.byteOffset + at + 8;
     if(bytes.toString('latin1', at, at + 4) === 'data')
-      return new Int16Array(bytes.buffer.slice(bytes.byteOffset + at + 8, bytes.byteOffset + at + 8 + bytes.readUInt32LE(at + 4)));
+      return new Int16Array(bytes.buffer.slice(start, start + bytes.readUInt32LE(at + 4)));
+  }
   throw new Error(`${file} has no data chunk`);
 }
 
@@ -197,7 +204,8 @@ describe('on SwiftShader', () => {
       controls: [...document.querySelectorAll('#settings label, #settings button')].map(control => {
         const list = control.htmlFor && document.getElementById(control.htmlFor);
         const box = control.querySelector('input[type=checkbox]');
-        if(list) return {label: control.textContent, entries: [...list.options].map(o => o.text), opening: list.selectedIndex};
+        const entries = list && [...list.options].map(option => option.text);
+        if(list) return {label: control.textContent, entries, opening: list.selectedIndex};
         return box ? {box: control.textContent, checked: box.checked} : {button: control.textContent};
       }),
     }));
@@ -224,7 +232,8 @@ describe('on SwiftShader', () => {
       formShown: !document.getElementById('settings').hidden,
       show: vantrel.show,
     }));
-    assert.deepEqual(state, {message: 'size must be WxH with both from 1 to 8192, not 0x180', formShown: true, show: null});
+    assert.deepEqual(state,
+                     {message: 'size must be WxH with both from 1 to 8192, not 0x180', formShown: true, show: null});
     await bad.close();
   });
 
@@ -239,7 +248,8 @@ describe('on SwiftShader', () => {
       const shot = await canvasShot(page);
       const box = await canvasBox(page);
       assert.deepEqual({x: box.x, bottom: box.y + box.height, width: box.width, height: box.height},
-                       {x: 0, bottom: box.viewportHeight, width: 320, height: 180}, 'unscaled in the lower-left corner');
+                       {x: 0, bottom: box.viewportHeight, width: 320, height: 180},
+                       'unscaled in the lower-left corner');
       assert.equal(await page.evaluate(() => document.fullscreenElement && document.fullscreenElement.id), 'show');
       // Above and below the trough the picture does not depend on the bar; the bar's rounded left end is
       // drawn from the start.
@@ -258,7 +268,8 @@ describe('on SwiftShader', () => {
                    `${times.playing.toFixed(0)} ms (4 s of music)`);
       const expected = wavWords(music);
       const {largest, rms} = soundDifference(await showWords(page, expected.length / 2), expected);
-      t.diagnostic(`largest difference ${largest}, RMS ${rms.toFixed(2)} (16-bit words, ${expected.length / 2} frames)`);
+      t.diagnostic(`largest difference ${largest}, RMS ${rms.toFixed(2)} ` +
+                   `(16-bit words, ${expected.length / 2} frames)`);
       assert.ok(largest <= 256 && rms <= 8, `the music differs by up to ${largest}, RMS ${rms}`);
     });
 
