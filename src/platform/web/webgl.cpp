@@ -23,7 +23,8 @@ std::set<GLuint> joinedUnits;
 
 bool isGlslEsSource(const GLchar* text)
 {
-    return std::strncmp(text, "#version 300 es", 15) == 0;
+    constexpr char version[] = "#version 300 es";
+    return std::strncmp(text, version, sizeof version - 1) == 0;
 }
 
 void shaderSource(GLuint shader, GLsizei count, const GLchar* const* strings, const GLint* lengths)
