@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package that building, running and testing vantrel needs.
-# Idempotent: packages already present are left alone. Runs as root or through sudo.
+# Installs every Debian package that building, running and testing vantrel needs, and the browser tests' npm
+# packages (tests/web). Idempotent: what is already present is left alone. Runs as root or through sudo.
 set -euo pipefail
 
 packages=(
@@ -16,6 +16,7 @@ packages=(
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
   pulseaudio pulseaudio-utils
   ffmpeg sox
+  emscripten node-acorn nodejs chromium
 )
 
 # UPX 4, the packer of the party build: Debian 12 has it only in its backports suite.
@@ -112,5 +113,15 @@ fi
 if [ ${#missingBackports[@]} -gt 0 ]; then
   codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
   "${sudo[@]}" apt-get install -y -q --no-install-recommends -t "$codename-backports" "${missingBackports[@]}"
+fi
+# Debian's nodejs comes without npm; a Node.js that brings its own keeps it.
+if ! command -v npm >/dev/null; then
+  "${sudo[@]}" apt-get install -y -q --no-install-recommends npm
+fi
+# puppeteer-core drives Debian's chromium and downloads no browser.
+webTests=$(cd "$(dirname "$0")/../tests/web" && pwd)
+if [ ! -f "$webTests/node_modules/.package-lock.json" ] ||
+   [ "$webTests/package-lock.json" -nt "$webTests/node_modules/.package-lock.json" ]; then
+  npm ci --prefix "$webTests" --no-audit --no-fund
 fi
 echo "setup: all packages present"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Validates every shader with glslangValidator, so that code only a permissive driver accepts is caught here.
-# Usage: validate_shaders.sh SHADER_DIR EXPANDED_DIR...
+# Usage: validate_shaders.sh SHADER_DIR EXPANDED_DIR... [--glsl-es GLSL_ES_DIR]
 # Files with an #include line are checked in their expanded form (the embedded program sources, readable and
-# minified).
+# minified). GLSL_ES_DIR holds the web build's programs, each one GLSL ES 3.00 source (vantrel-embed --glsl-es),
+# checked in the ES profile that their version line names; its library units are the readable ones.
 set -u
 status=0
 check() {
@@ -12,11 +13,25 @@ check() {
     echo "ok   $1"
   fi
 }
+shaderDir=$1
+shift
+expandedDirs=()
+glslEsDir=
+while [ $# -gt 0 ]; do
+  if [ "$1" = --glsl-es ]; then glslEsDir=$2; shift 2; else expandedDirs+=("$1"); shift; fi
+done
 while IFS= read -r file; do
   # a unit that defines no main is checked by compiling alone (glslang links by default, so -l is not used)
   grep -q '^#include' "$file" || check "$file"
-done < <(find "$1" -name '*.frag' | sort)
-for dir in "${@:2}"; do
+done < <(find "$shaderDir" -name '*.frag' | sort)
+for dir in "${expandedDirs[@]}"; do
   for file in "$dir"/*.frag; do check "$file"; done
 done
+if [ -n "$glslEsDir" ]; then
+  checked=0
+  for file in "$glslEsDir"/*.frag; do
+    if [ "$(head -n 1 "$file")" = "#version 300 es" ]; then check "$file"; checked=$((checked + 1)); fi
+  done
+  [ "$checked" -gt 0 ] || { echo "FAIL no GLSL ES program in $glslEsDir"; status=1; }
+fi
 exit $status

@@ -1,6 +1,7 @@
 // Embeds shader sources and data blocks into the program as C++ objects, so the program reads no file at
 // run time, and writes the header that declares them. Usage:
-//   vantrel-embed --out FILE.cpp --header FILE.h [--include-dir DIR] [--expanded-dir DIR] [--minify] ENTRY...
+//   vantrel-embed --out FILE.cpp --header FILE.h [--include-dir DIR] [--expanded-dir DIR]
+//                 [--minify | --glsl-es TABLE] ENTRY...
 // NAME=FILE         a shader source: a ShaderSource NAME with its text and length; a line `#include "X"` is
 //                   replaced by the text of X from the include directory (generated song layout, for example).
 //                   With --expanded-dir the expanded text is also written there as NAME.frag, for validation.
@@ -9,6 +10,8 @@
 // NAME:bin=FILE     a data block: an unsigned char array NAME with the file's bytes.
 // With --minify every shader is embedded (and written to --expanded-dir) minified, all of them together so that
 // the names linked units share stay one name (the party build).
+// With --glsl-es TABLE every NAME=FILE shader becomes one GLSL ES 3.00 source, joined with the units of TABLE
+// whose functions it calls (tools/glsl_es.h), for WebGL 2; the units themselves stay as they are (the web build).
 // A bad argument or input ends the tool with exit code 2 before anything is written; a failed write with 1.
 // Every output appears whole or not at all.
 #include <cctype>
@@ -23,12 +26,13 @@
 
 #include "common/output_file.h"
 #include "common/shader_include.h"
+#include "glsl_es.h"
 #include "minify/minifier.h"
 
 namespace {
 
 const char usage[] = "usage: vantrel-embed --out FILE.cpp --header FILE.h [--include-dir DIR] [--expanded-dir DIR] "
-                     "[--minify] NAME=FILE... TABLE[KEY]=FILE... NAME:bin=FILE...\n";
+                     "[--minify | --glsl-es TABLE] NAME=FILE... TABLE[KEY]=FILE... NAME:bin=FILE...\n";
 
 bool readFile(const std::string& path, std::string& contents)
 {
@@ -119,6 +123,78 @@ bool parseEntry(const std::string& argument, Entry& entry)
     return isIdentifier(entry.name);
 }
 
+// A shader's text as the program gets it: includes expanded, LF line ends, ASCII; false with a message.
+bool readShader(const Entry& entry, const std::string& includeDir, std::string& text)
+{
+    std::string file, missing;
+    if(!readFile(entry.path, file))
+    {
+        std::fprintf(stderr, "vantrel-embed: cannot read %s\n", entry.path.c_str());
+        return false;
+    }
+    const IncludeReader readInclude = [&](const std::string& name, std::string& included) {
+        return readFile(includeDir + "/" + name, included);
+    };
+    if(!expandIncludes(file, readInclude, text, missing))
+    {
+        std::fprintf(stderr, "vantrel-embed: %s: cannot include \"%s\" from %s\n", entry.path.c_str(),
+                     missing.c_str(), includeDir.c_str());
+        return false;
+    }
+    std::erase(text, '\r'); // line ends are LF, and the length counts what the literal holds
+    for(unsigned char ch : text)
+        if(ch > 127)
+        {
+            std::fprintf(stderr, "vantrel-embed: %s: shader sources are ASCII\n", entry.path.c_str());
+            return false;
+        }
+    return true;
+}
+
+// Every shader minified at once, so that the names linked units share are renamed alike.
+bool minifyAll(const std::vector<Entry>& entries, std::vector<std::string>& contents)
+{
+    std::vector<ShaderUnit> units;
+    for(size_t e = 0; e < entries.size(); ++e)
+        if(!entries[e].binary) units.push_back({entries[e].path, contents[e]});
+    MinifyProblem problem;
+    if(!minifyShaders(units, problem))
+    {
+        std::fprintf(stderr, "vantrel-embed: %s:%d: %s\n", problem.unit.c_str(), problem.line,
+                     problem.message.c_str());
+        return false;
+    }
+    auto unit = units.begin();
+    for(size_t e = 0; e < entries.size(); ++e)
+        if(!entries[e].binary) contents[e] = (unit++)->text;
+    return true;
+}
+
+// Every shader outside a table joined with the units of `table` that it calls into one GLSL ES source.
+bool joinAllForGlslEs(const std::vector<Entry>& entries, const std::string& table, std::vector<std::string>& contents)
+{
+    std::vector<GlslSource> library;
+    for(size_t e = 0; e < entries.size(); ++e)
+        if(entries[e].name == table && !entries[e].key.empty()) library.push_back({entries[e].key, contents[e]});
+    if(library.empty())
+    {
+        std::fprintf(stderr, "vantrel-embed: --glsl-es names %s, which is no table of the entries\n", table.c_str());
+        return false;
+    }
+    for(size_t e = 0; e < entries.size(); ++e)
+    {
+        if(entries[e].binary || !entries[e].key.empty()) continue;
+        std::string joined, problem;
+        if(!joinForGlslEs({entries[e].name, contents[e]}, library, joined, problem))
+        {
+            std::fprintf(stderr, "vantrel-embed: %s\n", problem.c_str());
+            return false;
+        }
+        contents[e] = joined;
+    }
+    return true;
+}
+
 struct Table {
     std::vector<std::string> keys, definitions; // in entry order
 };
@@ -127,7 +203,7 @@ struct Table {
 
 int main(int argc, char** argv)
 {
-    std::string outPath, headerPath, includeDir = ".", expandedDir;
+    std::string outPath, headerPath, includeDir = ".", expandedDir, glslEsTable;
     bool minify = false;
     std::vector<Entry> entries;
     for(int i = 1; i < argc; ++i)
@@ -144,6 +220,8 @@ int main(int argc, char** argv)
             expandedDir = argv[++i];
         else if(arg == "--minify")
             minify = true;
+        else if(arg == "--glsl-es" && i + 1 < argc)
+            glslEsTable = argv[++i];
         else if(parseEntry(arg, entry))
             entries.push_back(entry);
         else
@@ -157,9 +235,14 @@ int main(int argc, char** argv)
         std::fputs(usage, stderr);
         return 2;
     }
+    if(minify && !glslEsTable.empty())
+    {
+        std::fputs("vantrel-embed: --minify and --glsl-es make the shaders of different builds; give one\n", stderr);
+        return 2;
+    }
 
     // Every input is read and checked before anything is written.
-    std::vector<std::string> contents(entries.size()); // a shader's text with its includes expanded
+    std::vector<std::string> contents(entries.size()); // a data block's bytes, a shader's text as readShader gives it
     std::map<std::string, Table> tables;
     std::map<std::string, bool> names; // every name given -> whether it names a table
     for(size_t e = 0; e < entries.size(); ++e)
@@ -179,54 +262,15 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "vantrel-embed: %s is named twice\n", nameTaken ? name.c_str() : entry.name.c_str());
             return 2;
         }
-        std::string file;
-        if(!readFile(entry.path, file))
+        if(entry.binary && !readFile(entry.path, contents[e]))
         {
             std::fprintf(stderr, "vantrel-embed: cannot read %s\n", entry.path.c_str());
             return 2;
         }
-        if(entry.binary)
-        {
-            contents[e] = file;
-            continue;
-        }
-        std::string& text = contents[e];
-        std::string missing;
-        const IncludeReader readInclude = [&](const std::string& name, std::string& included) {
-            return readFile(includeDir + "/" + name, included);
-        };
-        if(!expandIncludes(file, readInclude, text, missing))
-        {
-            std::fprintf(stderr, "vantrel-embed: %s: cannot include \"%s\" from %s\n", entry.path.c_str(),
-                         missing.c_str(), includeDir.c_str());
-            return 2;
-        }
-        std::erase(text, '\r'); // line ends are LF, and the length counts what the literal holds
-        for(unsigned char ch : text)
-            if(ch > 127)
-            {
-                std::fprintf(stderr, "vantrel-embed: %s: shader sources are ASCII\n", entry.path.c_str());
-                return 2;
-            }
+        if(!entry.binary && !readShader(entry, includeDir, contents[e])) return 2;
     }
-
-    if(minify)
-    {
-        // All shaders at once: the names that linked units share are renamed alike.
-        std::vector<ShaderUnit> units;
-        for(size_t e = 0; e < entries.size(); ++e)
-            if(!entries[e].binary) units.push_back({entries[e].path, contents[e]});
-        MinifyProblem problem;
-        if(!minifyShaders(units, problem))
-        {
-            std::fprintf(stderr, "vantrel-embed: %s:%d: %s\n", problem.unit.c_str(), problem.line,
-                         problem.message.c_str());
-            return 2;
-        }
-        auto unit = units.begin();
-        for(size_t e = 0; e < entries.size(); ++e)
-            if(!entries[e].binary) contents[e] = (unit++)->text;
-    }
+    if(minify && !minifyAll(entries, contents)) return 2;
+    if(!glslEsTable.empty() && !joinAllForGlslEs(entries, glslEsTable, contents)) return 2;
 
     std::string definitions, declarations;
     std::vector<std::string> tableOrder;

@@ -7,12 +7,9 @@ GlEntryPoints gl;
 
 namespace {
 
-// Fetches glMember (getProgramiv: glGetProgramiv) into its slot; a missing one ends the program. Every member
-// starts with a lower-case letter.
-void fetch(const char* member, void** slot)
+// Fetches the entry point `name` into its slot; a missing one ends the program.
+void fetch(const char* name, void** slot)
 {
-    char name[64] = {'g', 'l', char(member[0] - 'a' + 'A')};
-    for(int i = 1; member[i]; ++i) name[i + 2] = member[i];
     *slot = platform->getProcAddress(name);
     if(!*slot) failf("The OpenGL driver has no %s, which the demo needs.", name);
 }
@@ -44,7 +41,7 @@ void fetchGlEntryPoints()
               reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
 
         // glNamedRenderbufferStorage is not among them: nothing calls it, and a 3.0 driver need not have it.
-#define VANTREL_GL_FETCH(result, member, parameters) fetch(#member, reinterpret_cast<void**>(&gl.member));
+#define VANTREL_GL_FETCH(result, member, name, parameters) fetch(#name, reinterpret_cast<void**>(&gl.member));
     VANTREL_GL_ENTRY_POINTS(VANTREL_GL_FETCH)
 #undef VANTREL_GL_FETCH
 }

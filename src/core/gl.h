@@ -73,34 +73,38 @@ const GLubyte* GLAPIENTRY glGetString(GLenum name);
 }
 
 // Entry points beyond OpenGL 1.1, fetched by name in this order once the context is current
-// (fetchGlEntryPoints): X(result type, member of `gl`, parameters). Each member is fetched as "gl" and its name
-// with a capital letter: getProgramiv is glGetProgramiv.
+// (fetchGlEntryPoints): X(result type, member of `gl`, OpenGL name, parameters). The web backend builds its
+// table of entry points from this list too.
 // The parameter lists are not expressions, so the formatter leaves them as written.
 // clang-format off
 #define VANTREL_GL_ENTRY_POINTS(X) \
-    X(void, getProgramiv, (GLuint program, GLenum pname, GLint* params)) \
-    X(void, getProgramInfoLog, (GLuint program, GLsizei bufSize, GLsizei* length, GLchar* infoLog)) \
-    X(void, getShaderiv, (GLuint shader, GLenum pname, GLint* params)) \
-    X(void, getShaderInfoLog, (GLuint shader, GLsizei bufSize, GLsizei* length, GLchar* infoLog)) \
-    X(GLuint, createShader, (GLenum type)) \
-    X(GLuint, createProgram, ()) \
-    X(void, shaderSource, (GLuint shader, GLsizei count, const GLchar* const* string, const GLint* length)) \
-    X(void, compileShader, (GLuint shader)) \
-    X(void, attachShader, (GLuint program, GLuint shader)) \
-    X(void, linkProgram, (GLuint program)) \
-    X(void, useProgram, (GLuint program)) \
-    X(GLint, getUniformLocation, (GLuint program, const GLchar* name)) \
-    X(void, uniform2f, (GLint location, GLfloat v0, GLfloat v1)) \
-    X(void, uniform1f, (GLint location, GLfloat v0)) \
-    X(void, genFramebuffers, (GLsizei n, GLuint* framebuffers)) \
-    X(void, bindFramebuffer, (GLenum target, GLuint framebuffer)) \
-    X(void, framebufferTexture2D, (GLenum target, GLenum attachment, GLenum textarget, GLuint texture, GLint level)) \
-    X(void, activeTexture, (GLenum texture)) \
-    X(void, uniform1i, (GLint location, GLint v0))
+    X(void, getProgramiv, glGetProgramiv, (GLuint program, GLenum pname, GLint* params)) \
+    X(void, getProgramInfoLog, glGetProgramInfoLog, \
+      (GLuint program, GLsizei bufSize, GLsizei* length, GLchar* infoLog)) \
+    X(void, getShaderiv, glGetShaderiv, (GLuint shader, GLenum pname, GLint* params)) \
+    X(void, getShaderInfoLog, glGetShaderInfoLog, \
+      (GLuint shader, GLsizei bufSize, GLsizei* length, GLchar* infoLog)) \
+    X(GLuint, createShader, glCreateShader, (GLenum type)) \
+    X(GLuint, createProgram, glCreateProgram, ()) \
+    X(void, shaderSource, glShaderSource, \
+      (GLuint shader, GLsizei count, const GLchar* const* string, const GLint* length)) \
+    X(void, compileShader, glCompileShader, (GLuint shader)) \
+    X(void, attachShader, glAttachShader, (GLuint program, GLuint shader)) \
+    X(void, linkProgram, glLinkProgram, (GLuint program)) \
+    X(void, useProgram, glUseProgram, (GLuint program)) \
+    X(GLint, getUniformLocation, glGetUniformLocation, (GLuint program, const GLchar* name)) \
+    X(void, uniform2f, glUniform2f, (GLint location, GLfloat v0, GLfloat v1)) \
+    X(void, uniform1f, glUniform1f, (GLint location, GLfloat v0)) \
+    X(void, genFramebuffers, glGenFramebuffers, (GLsizei n, GLuint* framebuffers)) \
+    X(void, bindFramebuffer, glBindFramebuffer, (GLenum target, GLuint framebuffer)) \
+    X(void, framebufferTexture2D, glFramebufferTexture2D, \
+      (GLenum target, GLenum attachment, GLenum textarget, GLuint texture, GLint level)) \
+    X(void, activeTexture, glActiveTexture, (GLenum texture)) \
+    X(void, uniform1i, glUniform1i, (GLint location, GLint v0))
 // clang-format on
 
 struct GlEntryPoints {
-#define VANTREL_GL_MEMBER(result, member, parameters) result(GLAPIENTRY* member) parameters;
+#define VANTREL_GL_MEMBER(result, member, name, parameters) result(GLAPIENTRY* member) parameters;
     VANTREL_GL_ENTRY_POINTS(VANTREL_GL_MEMBER)
 #undef VANTREL_GL_MEMBER
 };

@@ -1,5 +1,5 @@
 // vantrel-embed run on small fixtures: the objects its files hold once compiled (text, table and binary
-// entries, include expansion, the expanded copies, minified shaders), and every rejection.
+// entries, include expansion, the expanded copies, minified shaders, GLSL ES joining), and every rejection.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -120,10 +120,30 @@ TEST_F(Embed, WithMinifyEmbedsEveryShaderMinifiedAndTheBlocksAsTheyAre)
     EXPECT_NE(cpp.find("0,127,128,255,10,"), std::string::npos) << cpp;
 }
 
+TEST_F(Embed, ForWebGlEachProgramIsJoinedWithTheUnitsItCalls)
+{
+    writeFile(dir / "program.frag", "#version 130\n#include \"layout.glsl\"\nfloat first();\n"
+                                    "void main() { gl_FragColor = vec4(first() * N); }\n");
+    ASSERT_EQ(embed("--out out.cpp --header out.h --include-dir include --expanded-dir expanded --glsl-es units "
+                    "program=program.frag 'units[firstUnit]=first.frag' 'units[secondUnit]=second.frag'"),
+              0)
+        << errors();
+    // Joined from the text with its includes expanded, as the other builds embed it.
+    const std::string program = readFile(dir / "expanded/program.frag");
+    EXPECT_EQ(program.rfind("#version 300 es\n", 0), 0u) << program;
+    EXPECT_NE(program.find("#define N 3\n"), std::string::npos) << program;
+    EXPECT_NE(program.find("float first() { return 1.; }"), std::string::npos) << program;
+    EXPECT_EQ(program.find("second"), std::string::npos) << program;
+    // The same text is what the program holds; the units stay as written.
+    EXPECT_NE(readFile(dir / "out.cpp").find("\"#version 300 es\\n\""), std::string::npos);
+    EXPECT_EQ(readFile(dir / "expanded/firstUnit.frag"), "float first() { return 1.; }\n");
+}
+
 TEST_F(Embed, RejectsBadArgumentsAndInputsBeforeWritingAnything)
 {
     writeFile(dir / "accent.frag", "// caf\xc3\xa9\n");
     writeFile(dir / "struct.frag", "struct S { float x; };\n");
+    writeFile(dir / "open.frag", "/* never closed\n");
     writeFile(dir / "missing_include.frag", "#include \"nowhere.glsl\"\n");
     const struct {
         const char* arguments;
@@ -146,6 +166,11 @@ TEST_F(Embed, RejectsBadArgumentsAndInputsBeforeWritingAnything)
         {"--out out.cpp --header out.h units=first.frag 'units[x]=second.frag'", "units is named twice"},
         {"--out out.cpp --header out.h --minify x=first.frag y=struct.frag",
          "struct.frag:1: 'struct' is not handled"},
+        {"--out out.cpp --header out.h --glsl-es units x=first.frag", "--glsl-es names units, which is no table"},
+        {"--out out.cpp --header out.h --glsl-es units x=open.frag 'units[y]=first.frag'",
+         "x:1: a comment does not close"},
+        {"--out out.cpp --header out.h --minify --glsl-es units x=first.frag 'units[y]=second.frag'",
+         "--minify and --glsl-es make the shaders of different builds"},
     };
     for(const auto& c : cases)
     {

@@ -1,0 +1,168 @@
+// OpenGL for the core over WebGL 2. WebGL has no immediate mode, no fixed-function vertex stage and takes one
+// shader per stage: quads go through a vertex buffer to a pass-through vertex shader that every program gets
+// at its link, and the library units, already joined into each program's one source by the build
+// (vantrel-embed --glsl-es), are neither compiled nor attached. The rest maps call for call.
+
+// The core's declarations first: Emscripten's GL headers define as macros the names of the core's enumerators.
+#include "core/gl.h"
+
+#include <webgl/webgl1.h>
+#include <webgl/webgl2.h>
+
+#include <cstring>
+#include <set>
+#include <span>
+
+#include "platform/web/web.h"
+
+namespace {
+
+constexpr GLuint positionAttribute = 0;
+GLuint quadBuffer, quadVertices, passThroughShader;
+GLfloat vertices[4 * 3]; // the quad being given, x y z each
+int vertexCount;
+
+// Shaders whose source is a library unit: everything of theirs is already in the programs' sources.
+std::set<GLuint> joinedUnits;
+
+bool isGlslEsSource(const GLchar* text)
+{
+    constexpr char version[] = "#version 300 es";
+    return std::strncmp(text, version, sizeof version - 1) == 0;
+}
+
+void shaderSource(GLuint shader, GLsizei count, const GLchar* const* strings, const GLint* lengths)
+{
+    if(count >= 1 && isGlslEsSource(strings[0]))
+        emscripten_glShaderSource(shader, count, strings, lengths);
+    else
+        joinedUnits.insert(shader);
+}
+
+void compileShader(GLuint shader)
+{
+    if(!joinedUnits.count(shader)) emscripten_glCompileShader(shader);
+}
+
+void getShaderiv(GLuint shader, GLenum name, GLint* value)
+{
+    if(joinedUnits.count(shader) && name == GL_COMPILE_STATUS)
+        *value = GL_TRUE;
+    else
+        emscripten_glGetShaderiv(shader, name, value);
+}
+
+void attachShader(GLuint program, GLuint shader)
+{
+    if(!joinedUnits.count(shader)) emscripten_glAttachShader(program, shader);
+}
+
+void linkProgram(GLuint program)
+{
+    emscripten_glAttachShader(program, passThroughShader);
+    emscripten_glBindAttribLocation(program, positionAttribute, "position");
+    emscripten_glLinkProgram(program);
+}
+
+// The entry points the core fetches (VANTREL_GL_ENTRY_POINTS in core/gl.h), WebGL's own, and ahead of them the
+// stand-ins for the calls WebGL 2 takes otherwise. Naming only these lets the linker leave the rest of
+// Emscripten's WebGL out.
+struct EntryPoint {
+    const char* name;
+    void* function;
+};
+template <typename Function>
+constexpr EntryPoint entry(const char* name, Function function)
+{
+    return {name, reinterpret_cast<void*>(function)};
+}
+const EntryPoint standIns[] = {
+    entry("glShaderSource", shaderSource), entry("glCompileShader", compileShader),
+    entry("glGetShaderiv", getShaderiv),   entry("glAttachShader", attachShader),
+    entry("glLinkProgram", linkProgram),
+};
+#define VANTREL_WEBGL_ENTRY(result, member, name, parameters) entry(#name, emscripten_##name),
+const EntryPoint webGlEntryPoints[] = {VANTREL_GL_ENTRY_POINTS(VANTREL_WEBGL_ENTRY)};
+#undef VANTREL_WEBGL_ENTRY
+
+void* lookUp(std::span<const EntryPoint> table, const char* name)
+{
+    for(const EntryPoint& entryPoint : table)
+        if(!std::strcmp(name, entryPoint.name)) return entryPoint.function;
+    return nullptr;
+}
+
+} // namespace
+
+void prepareWebGl()
+{
+    // The fixed-function stage with its identity transforms: clip space is the vertex as given.
+    static const char passThrough[] = "#version 300 es\nin vec4 position;\nvoid main() { gl_Position = position; }\n";
+    const GLchar* text = passThrough;
+    passThroughShader = emscripten_glCreateShader(GL_VERTEX_SHADER);
+    emscripten_glShaderSource(passThroughShader, 1, &text, nullptr);
+    emscripten_glCompileShader(passThroughShader);
+
+    emscripten_glGenVertexArrays(1, &quadVertices);
+    emscripten_glBindVertexArray(quadVertices);
+    emscripten_glGenBuffers(1, &quadBuffer);
+    emscripten_glBindBuffer(GL_ARRAY_BUFFER, quadBuffer);
+    emscripten_glEnableVertexAttribArray(positionAttribute);
+    emscripten_glVertexAttribPointer(positionAttribute, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
+}
+
+void* webGlProcAddress(const char* name)
+{
+    void* standIn = lookUp(standIns, name);
+    return standIn ? standIn : lookUp(webGlEntryPoints, name);
+}
+
+// The OpenGL 1.1 calls of the core that WebGL 2 lacks or takes otherwise.
+extern "C" {
+
+// Only quads are drawn, one at a time (the full-screen quad), as a fan of two triangles.
+void glBegin(GLenum)
+{
+    vertexCount = 0;
+}
+
+void glVertex3f(GLfloat x, GLfloat y, GLfloat z)
+{
+    if(vertexCount == 4) return;
+    GLfloat* vertex = vertices + 3 * vertexCount++;
+    vertex[0] = x;
+    vertex[1] = y;
+    vertex[2] = z;
+}
+
+void glEnd()
+{
+    if(vertexCount < 4) return;
+    emscripten_glBufferData(GL_ARRAY_BUFFER, sizeof vertices, vertices, GL_STREAM_DRAW);
+    emscripten_glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+}
+
+void glDrawBuffer(GLenum buffer)
+{
+    emscripten_glDrawBuffers(1, &buffer);
+}
+
+// GL_CLAMP is not in WebGL; clamping to the edge texel is what it does for the nearest filter used with it.
+void glTexParameteri(GLenum target, GLenum name, GLint value)
+{
+    emscripten_glTexParameteri(target, name, value == GLint(GL_CLAMP) ? GL_CLAMP_TO_EDGE : value);
+}
+
+// WebGL writes its version as "OpenGL ES 3.0 (WebGL 2.0 ...)"; the core reads a version as a desktop driver
+// writes it, number first.
+const GLubyte* glGetString(GLenum name)
+{
+    const GLubyte* value = emscripten_glGetString(name);
+    constexpr char esPrefix[] = "OpenGL ES ";
+    constexpr size_t prefixLength = sizeof esPrefix - 1;
+    if(name == GL_VERSION && value && !std::strncmp(reinterpret_cast<const char*>(value), esPrefix, prefixLength))
+        return value + prefixLength;
+    return value;
+}
+
+} // extern "C"
