@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Runs the benchmarks against a built tree: bench/run.sh [BUILD_DIR] [--music] [--capture] [--speed]
-# The music render, the capture and the fast forms against their references take minutes each on a software
-# renderer, so they run only when asked.
+# Runs the benchmarks against a built tree: bench/run.sh [BUILD_DIR] [--music] [--capture] [--speed] [--web]
+# The music render, the capture, the fast forms against their references and the web build's start in headless
+# Chromium (build-web, the web preset's) take minutes each on a software renderer, so they run only when asked.
 set -euo pipefail
 build=${1:-build}
 shift || true
@@ -21,5 +21,8 @@ for option in "$@"; do
     --speed)
       echo "== this build's programs against their readable forms"
       "$build/bench/vantrel-bench-speed" ;;
+    --web)
+      echo "== the web build's start in headless Chromium"
+      node "$(dirname "$0")/web_startup.mjs" "$(dirname "$0")/../build-web/web" ;;
   esac
 done

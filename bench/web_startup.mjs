@@ -1,0 +1,57 @@
+// The web build's start in headless Chromium, on SwiftShader and on Mesa's llvmpipe through ANGLE: from the click
+// on "Party!" to the first loading picture, and to the start of playback (every program built and the whole
+// soundtrack rendered), at 320x180 without FSAA and the form's sound target (512^2 px).
+// Usage: node bench/web_startup.mjs [WEB_DIR] (default build-web/web); needs tests/web's npm packages.
+import {createRequire} from 'node:module';
+import fs from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+import {fileURLToPath} from 'node:url';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const puppeteer = createRequire(path.join(here, '../tests/web/package.json'))('puppeteer-core');
+const webDir = process.argv[2] || path.join(here, '../build-web/web');
+const gpus = {
+  swiftshader: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader'],
+  llvmpipe: ['--use-gl=angle', '--use-angle=gl-egl', '--ignore-gpu-blocklist'],
+};
+
+const types = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm'};
+const server = http.createServer((request, response) => {
+  const name = path.normalize(decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname));
+  const file = path.join(webDir, name === '/' ? 'index.html' : name);
+  fs.readFile(file, (error, data) => {
+    response.writeHead(error ? 404 : 200, {'Content-Type': types[path.extname(file)] || 'text/plain'});
+    response.end(error ? '' : data);
+  });
+});
+await new Promise(resolve => server.listen(0, '127.0.0.1', resolve));
+const origin = `http://127.0.0.1:${server.address().port}`;
+
+console.log('Party! to the first loading picture and to playback, 320x180, no FSAA, sound target 512^2 px:');
+for(const [gpu, flags] of Object.entries(gpus)) {
+  const args = [...flags, '--no-first-run', '--disable-background-networking', '--window-size=800,600'];
+  if(process.getuid() === 0) args.push('--no-sandbox');
+  const browser = await puppeteer.launch({executablePath: '/usr/bin/chromium', headless: true, args,
+                                          userDataDir: fs.mkdtempSync(path.join(os.tmpdir(), 'vantrel-bench-'))});
+  try {
+    const page = await browser.newPage();
+    await page.goto(`${origin}/?size=320x180`);
+    await page.select('#list8', 'None');
+    await page.click('#party');
+    await page.waitForFunction(() => vantrel.show.ended || (vantrel.show.module && vantrel.show.module.soundtrack),
+                               {timeout: 900000, polling: 100});
+    const times = await page.evaluate(() => ({
+      ended: vantrel.show.ended && document.getElementById('message').textContent,
+      loading: vantrel.show.module.firstPresentTime - vantrel.show.partyTime,
+      playing: vantrel.show.module.playbackStartTime - vantrel.show.partyTime,
+    }));
+    if(times.ended) throw new Error(`the show ended before it played: ${times.ended}`);
+    console.log(`${gpu.padEnd(12)} first loading picture ${(times.loading / 1000).toFixed(2)} s, ` +
+                `playback ${(times.playing / 1000).toFixed(1)} s`);
+  } finally {
+    await browser.close();
+  }
+}
+server.close();
