@@ -30,4 +30,28 @@ if(slack LESS 0)
   message(FATAL_ERROR "The party build's vantrel.exe packs to ${size} bytes: ${over} over the limit of ${limit}. "
                       "The unpacked program stays as ${UNPACKED}.")
 endif()
-message("vantrel.exe (party build): ${size} bytes, ${slack} below the limit of ${limit}")
+
+# The file grows in steps of its 512-byte file alignment: what decides the next step is the zero padding at the end
+# of the section that holds the packed data (UPX1, the second section).
+function(readLittleEndian file offset bytes result)
+  math(EXPR offset "${offset}")
+  file(READ ${file} hex OFFSET ${offset} LIMIT ${bytes} HEX)
+  set(value 0)
+  foreach(i RANGE 1 ${bytes}) # the last byte is the most significant
+    math(EXPR at "2 * (${bytes} - ${i})")
+    string(SUBSTRING ${hex} ${at} 2 byte)
+    math(EXPR value "${value} * 256 + 0x${byte}")
+  endforeach()
+  set(${result} ${value} PARENT_SCOPE)
+endfunction()
+readLittleEndian(${PACKED} 60 4 peHeader)
+readLittleEndian(${PACKED} "${peHeader} + 20" 2 optionalHeaderSize)
+math(EXPR packedSection "${peHeader} + 24 + ${optionalHeaderSize} + 40")
+readLittleEndian(${PACKED} "${packedSection} + 16" 4 rawSize)
+readLittleEndian(${PACKED} "${packedSection} + 20" 4 rawStart)
+file(READ ${PACKED} sectionHex OFFSET ${rawStart} LIMIT ${rawSize} HEX)
+string(REGEX MATCH "(00)+$" padding "${sectionHex}")
+string(LENGTH "${padding}" paddingDigits)
+math(EXPR free "${paddingDigits} / 2")
+message("vantrel.exe (party build): ${size} bytes, ${slack} below the limit of ${limit}; the packed data leaves "
+        "${free} bytes of its last 512-byte step free")
