@@ -4,10 +4,11 @@
 // Usage: node bench/web_startup.mjs [WEB_DIR] (default build-web/web); needs tests/web's npm packages.
 import {createRequire} from 'node:module';
 import fs from 'node:fs';
-import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import {fileURLToPath} from 'node:url';
+
+import {serve} from '../tests/web/serve.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const puppeteer = createRequire(path.join(here, '../tests/web/package.json'))('puppeteer-core');
@@ -17,16 +18,7 @@ const gpus = {
   llvmpipe: ['--use-gl=angle', '--use-angle=gl-egl', '--ignore-gpu-blocklist'],
 };
 
-const types = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm'};
-const server = http.createServer((request, response) => {
-  const name = path.normalize(decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname));
-  const file = path.join(webDir, name === '/' ? 'index.html' : name);
-  fs.readFile(file, (error, data) => {
-    response.writeHead(error ? 404 : 200, {'Content-Type': types[path.extname(file)] || 'text/plain'});
-    response.end(error ? '' : data);
-  });
-});
-await new Promise(resolve => server.listen(0, '127.0.0.1', resolve));
+const server = await serve(webDir);
 const origin = `http://127.0.0.1:${server.address().port}`;
 
 console.log('Party! to the first loading picture and to playback, 320x180, no FSAA, sound target 512^2 px:');

@@ -10,10 +10,10 @@
 import assert from 'node:assert/strict';
 import {spawnSync} from 'node:child_process';
 import fs from 'node:fs';
-import http from 'node:http';
 import path from 'node:path';
 import {after, before, describe, test} from 'node:test';
 import puppeteer from 'puppeteer-core';
+import {serve} from './serve.mjs';
 
 const webDir = process.env.VANTREL_WEB_DIR, render = process.env.VANTREL_RENDER, work = process.env.VANTREL_WORK;
 const sampleRate = 44100, side = 128;
@@ -32,19 +32,6 @@ before(async () => {
   origin = `http://127.0.0.1:${server.address().port}`;
 });
 after(() => server.close());
-
-function serve(dir) {
-  const types = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm'};
-  const files = http.createServer((request, response) => {
-    const name = path.normalize(decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname));
-    const file = path.join(dir, name === '/' ? 'index.html' : name);
-    fs.readFile(file, (error, data) => {
-      response.writeHead(error ? 404 : 200, {'Content-Type': types[path.extname(file)] || 'text/plain'});
-      response.end(error ? '' : data);
-    });
-  });
-  return new Promise(resolve => files.listen(0, '127.0.0.1', () => resolve(files)));
-}
 
 function run(command, ...args) {
   const result = spawnSync(command, args, {encoding: 'utf8'});
