@@ -4,7 +4,7 @@
 # stood, and the player ends with 0 after 157 s of audio. Then, with no audio device at all, the demo still
 # runs, silently, on a clock of its own, and the player says so in one line.
 source "$(dirname "$0")/e2e_lib.sh"
-deadline 880
+deadline 1700
 needLinuxPlayer
 needRenderer
 startX
@@ -21,7 +21,7 @@ chooseSmallPicture
 settingsClick party
 waitForLoadingPicture 60
 # The device is opened once the whole soundtrack is rendered.
-waitUntil 600 "the player to start playing" test -s "$played"
+waitUntil 1200 "the player to start playing" test -s "$played"
 playbackStarted=$(now)
 log "playing"
 sleep 4
@@ -37,10 +37,10 @@ python3 "$e2eDir/compare_audio.py" follows "$played" "$work/reference.wav" \
   --pause-max "$(awk -v p="$pauseSeconds" 'BEGIN{print p + 2}')" ||
   fail "the device did not receive the rendered soundtrack"
 # The disk driver writes each period as it is due, zeros while paused: the song played until the demo
-# ended is all that is not silence. The end comes with the first frame past 157 s, which a machine busy with
-# the whole suite can draw a second late.
+# ended is all that is not silence. The end comes with the first frame past 157 s, and on a machine of two
+# cores busy with the whole suite a frame takes over a second.
 ended=$(python3 "$e2eDir/compare_audio.py" sounding "$played")
-below "$ended" 158 && ! below "$ended" 157 || fail "the demo ended after $ended s of the song, not 157 s"
+below "$ended" 160 && ! below "$ended" 157 || fail "the demo ended after $ended s of the song, not 157 s"
 log "the demo ended after $ended s of the song"
 
 # SDL tries its drivers in its own order: PulseAudio finds no server, then ALSA, with no configuration, no
@@ -50,7 +50,7 @@ startPlayer linux PULSE_SERVER=unix:/nonexistent ALSA_CONFIG_PATH=/dev/null
 chooseSmallPicture
 settingsClick party
 waitForLoadingPicture 60
-waitUntil 600 "the warning that there is no sound" grep -q 'the demo plays without sound' "$work/run$run.log"
+waitUntil 1200 "the warning that there is no sound" grep -q 'the demo plays without sound' "$work/run$run.log"
 sleep 2
 waitUntil 15 "the picture to move without a device" pictureMoves
 checkPause

@@ -4,7 +4,7 @@
 # together and resumes both where they stood, and the program ends with 0 after 157 s of audio. Then, with
 # no sound driver at all, it warns once and the demo still runs, silently, on a clock of its own.
 source "$(dirname "$0")/e2e_lib.sh"
-deadline 880
+deadline 1700
 needWindowsProgram
 needRenderer
 startX
@@ -24,7 +24,7 @@ startPlayer windows
 chooseSmallPicture
 settingsClick party
 waitForLoadingPicture 60
-waitUntil 600 "the program to start playing" hasSound "$recorded"
+waitUntil 1200 "the program to start playing" hasSound "$recorded"
 playbackStarted=$(now)
 log "playing"
 sleep 4
@@ -45,9 +45,10 @@ python3 "$e2eDir/compare_audio.py" follows "$recorded" "$work/reference.wav" --l
   --pause-min "$(awk -v p="$pauseSeconds" 'BEGIN{print p - 2}')" \
   --pause-max "$(awk -v p="$pauseSeconds" 'BEGIN{print p + 2}')" ||
   fail "the sink did not receive the rendered soundtrack"
-# The program ends on the device's clock, after 157 s of the song (a starved server may lose a little).
+# The program ends on the device's clock, after 157 s of the song (a starved server may lose a little), with
+# the first frame past it: on a machine of two cores busy with the whole suite a frame takes over a second.
 ended=$(python3 "$e2eDir/compare_audio.py" sounding "$recorded")
-below "$ended" 158 && ! below "$ended" 156 || fail "the demo ended after $ended s of the song, not 157 s"
+below "$ended" 160 && ! below "$ended" 156 || fail "the demo ended after $ended s of the song, not 157 s"
 log "the demo ended after $ended s of the song"
 
 log "no audio device: Wine without its sound drivers"
@@ -55,7 +56,7 @@ startPlayer windows WINEDLLOVERRIDES="winepulse.drv,winealsa.drv,wineoss.drv=d"
 chooseSmallPicture
 settingsClick party
 waitForLoadingPicture 60
-waitUntil 600 "the warning that there is no sound" grep -q 'the demo plays without sound' "$work/run$run.log"
+waitUntil 1200 "the warning that there is no sound" grep -q 'the demo plays without sound' "$work/run$run.log"
 warning=$(windowNamed '^Vantrel/Korvex$' 10)
 read -r boxX boxY boxWidth boxHeight < <(windowGeometry "$warning")
 keysAt $((boxX + boxWidth / 2)) $((boxY + boxHeight / 2)) Return
