@@ -33,12 +33,9 @@ SceneProgram buildSceneProgram(int row, int range, const ShaderSource* source, B
 
 OverlayProgram buildOverlayProgram(bool afterTitles, const ShaderSource& source, BuildProblem* problem)
 {
-    const TimeRangeDefinitions definitions(sceneDefinition(blocksScene).startSeconds, -1);
-    GLuint shader = compileShader(source, afterTitles ? definitions.text : "", problem);
-    if(!shader) return {};
-    GLuint program = gl.createProgram();
-    gl.attachShader(program, shader);
-    if(!linkAndUse(program, source.name, problem)) return {};
+    const TimeRangeDefinitions definitions(afterTitles ? sceneDefinition(blocksScene).startSeconds : -1, -1);
+    const GLuint program = buildSingleShaderProgram(source, problem, definitions.text);
+    if(!program) return {};
     return {program,
             gl.getUniformLocation(program, "iTime"),
             gl.getUniformLocation(program, "iResolution"),

@@ -93,10 +93,10 @@ bool linkAndUse(GLuint program, const char* name, BuildProblem* problem)
     return true;
 }
 
-GLuint buildSingleShaderProgram(const ShaderSource& source, BuildProblem* problem)
+GLuint buildSingleShaderProgram(const ShaderSource& source, BuildProblem* problem, const char* definitions)
 {
     GLuint shader = gl.createShader(GL_FRAGMENT_SHADER), program = gl.createProgram();
-    if(!compileSource(shader, source, "", problem)) return 0;
+    if(!compileSource(shader, source, definitions, problem)) return 0;
     gl.attachShader(program, shader);
     return linkAndUse(program, source.name, problem) ? program : 0;
 }

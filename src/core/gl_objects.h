@@ -27,8 +27,10 @@ struct TimeRangeDefinitions {
 // Links the program and makes it current; `name` is for the message when it does not link. When it does not
 // link: with `problem` given, false and the driver's log there; otherwise the program ends.
 bool linkAndUse(GLuint program, const char* name, BuildProblem* problem = nullptr);
-// A program of one fragment shader, linked and made current; 0 (with `problem` given) when it cannot be built.
-GLuint buildSingleShaderProgram(const ShaderSource& source, BuildProblem* problem = nullptr);
+// A program of one fragment shader (with `definitions`, as compileShader), linked and made current; 0 (with
+// `problem` given) when it cannot be built.
+GLuint buildSingleShaderProgram(const ShaderSource& source, BuildProblem* problem = nullptr,
+                                const char* definitions = "");
 
 // A 2D texture, bound, with one filter for minification and magnification and one wrap for s and t.
 GLuint createTexture(GLint filter, GLint wrap);

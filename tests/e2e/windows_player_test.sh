@@ -21,6 +21,14 @@ waitForMessageBox() {
   waitUntil 60 "the settings window to go" bash -c "! xwininfo -id $settingsWindow 2>/dev/null | grep -q IsViewable"
   box=$(windowNamed '^Vantrel/Korvex$' 60)
 }
+# "Party!", then the failure's message box: its screenshot as NAME.png, and Return to close it.
+partyUntilMessageBoxClosed() {
+  settingsClick party
+  waitForMessageBox
+  screenshot "$work/$1.png"
+  read -r bx by bw bh < <(windowGeometry "$box")
+  keysAt $((bx + bw / 2)) $((by + bh / 2)) Return
+}
 
 log "settings window"
 startPlayer windows
@@ -92,11 +100,7 @@ expectExit 90 0 "Alt+F4 during loading"
 
 log "a driver without OpenGL 3.0"
 startPlayer windows MESA_GL_VERSION_OVERRIDE=2.1
-settingsClick party
-waitForMessageBox
-screenshot "$work/no-gl3.png"
-read -r bx by bw bh < <(windowGeometry "$box")
-keysAt $((bx + bw / 2)) $((by + bh / 2)) Return
+partyUntilMessageBoxClosed no-gl3
 expectExit 90 1 "without OpenGL 3.0, once its message box is closed"
 grep -q 'OpenGL 3.0 is needed' "$work/run$run.log" || fail "no message naming OpenGL 3.0"
 
@@ -109,11 +113,7 @@ mkdir -p "$work/shaders"
 printf '#version 130\nvoid main() { gl_FragColor = undefinedColour; }\n' \
   >"$work/shaders/FS_$(sha1sum <"$source" | cut -c1-40).glsl"
 startPlayer windows MESA_SHADER_READ_PATH="$work/shaders"
-settingsClick party
-waitForMessageBox
-screenshot "$work/shader-error.png"
-read -r bx by bw bh < <(windowGeometry "$box")
-keysAt $((bx + bw / 2)) $((by + bh / 2)) Return
+partyUntilMessageBoxClosed shader-error
 expectExit 90 1 "with a shader that does not compile, once its message box is closed"
 tr -d '\r' <"$work/run$run.log" | grep -A1 '^vantrel: The shader "postShader" does not compile:$' |
   grep -q "undefinedColour' undeclared" || fail "no message naming the shader with the driver's log"
