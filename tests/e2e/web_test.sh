@@ -3,7 +3,7 @@
 # show with its loading bar, music, pause and Escape, and a frame of each scene matched with vantrel-render's
 # (tests/web/browser.test.mjs).
 source "$(dirname "$0")/e2e_lib.sh"
-deadline 300
+deadline 900
 needRenderer
 webDir=${VANTREL_WEB_DIR:-$sourceDir/build-web/web}
 [ -f "$webDir/vantrel.wasm" ] || skip "no web build at $webDir (cmake --preset web && cmake --build --preset web)"

@@ -19,6 +19,8 @@ const webDir = process.env.VANTREL_WEB_DIR, render = process.env.VANTREL_RENDER,
 const sampleRate = 44100, side = 128;
 // The show's settings: the picture size and the music's length come in the address, the rest from the form.
 const smallShow = {fsaa: 'None', sound: '128^2 px'};
+// The show's music: long enough that Space still finds it playing when a loaded machine takes seconds a frame.
+const showSeconds = 6;
 const sceneNames = ['Graffiti', 'Transparent Blocks', 'Voronoi Canyon', 'Blood Cells'];
 
 const gpus = {
@@ -82,7 +84,7 @@ async function party(page, {fsaa, sound, scene = 'All scenes'}) {
 // Waits for the show to play; fails with the page's message when it ended first.
 async function waitForPlayback(page) {
   await page.waitForFunction(() => vantrel.show.ended || (vantrel.show.module && vantrel.show.module.soundtrack),
-                             {timeout: 120000, polling: 50});
+                             {timeout: 600000, polling: 50});
   const ended = await page.evaluate(() => vantrel.show.ended && document.getElementById('message').textContent);
   assert.equal(ended, false, `the show ended before it played: ${ended}`);
 }
@@ -184,7 +186,7 @@ describe('on SwiftShader', () => {
   after(() => browser.close());
 
   test("the settings form: the players' title, texts, lists and opening selections", async () => {
-    page = await openPage(browser, 'swiftshader', 'size=320x180&music=4');
+    page = await openPage(browser, 'swiftshader', `size=320x180&music=${showSeconds}`);
     const form = await page.evaluate(() => ({
       title: document.title,
       heading: document.getElementById('title').textContent,
@@ -227,7 +229,7 @@ describe('on SwiftShader', () => {
   test('a show: the loading bar, the music, Space and Escape', async t => {
     const loading = path.join(work, 'loading.png'), music = path.join(work, 'music.wav');
     run(render, 'loading', '--progress', '0', '--size', '320x180', '--fsaa', '1', '--out', loading);
-    run(render, 'music', '--side', String(side), '--to', '4', '--out', music);
+    run(render, 'music', '--side', String(side), '--to', String(showSeconds), '--out', music);
 
     await t.test('"Party!" takes the page to full screen and builds behind the loading bar', async () => {
       await party(page, smallShow);
@@ -252,7 +254,7 @@ describe('on SwiftShader', () => {
         playing: vantrel.show.module.playbackStartTime - vantrel.show.partyTime,
       }));
       t.diagnostic(`first loading picture ${times.firstPicture.toFixed(0)} ms after "Party!", playing after ` +
-                   `${times.playing.toFixed(0)} ms (4 s of music)`);
+                   `${times.playing.toFixed(0)} ms (${showSeconds} s of music)`);
       const expected = wavWords(music);
       const {largest, rms} = soundDifference(await showWords(page, expected.length / 2), expected);
       t.diagnostic(`largest difference ${largest}, RMS ${rms.toFixed(2)} ` +
@@ -261,15 +263,13 @@ describe('on SwiftShader', () => {
     });
 
     await t.test('Space pauses picture and sound together; again, both go on from where they stood', async () => {
+      // Paused as soon as the music has begun, since a loaded machine may take seconds a frame; that the
+      // picture moves at all is seen after the pause.
       await page.waitForFunction(() => vantrel.show.module.soundtrack.position() > 0.3 * 44100, {polling: 20});
-      const moving = [await canvasShot(page)];
-      await waitForPresents(page, 2);
-      moving.push(await canvasShot(page));
-      assert.notDeepEqual(fs.readFileSync(moving[0]), fs.readFileSync(moving[1]), 'the picture does not move');
-
       await page.keyboard.press('Space');
       await page.waitForFunction(() => vantrel.show.audioContext.state === 'suspended', {polling: 20});
-      const pausedAt = await position(page);
+      const pausedAt = await position(page), end = await page.evaluate(() => vantrel.show.module.soundtrack.frameCount);
+      assert.ok(pausedAt < end, `the music had ended when Space paused it (${pausedAt} of ${end} frames)`);
       await waitForPresents(page, 2);
       const still = [await canvasShot(page)];
       await sleep(300);
