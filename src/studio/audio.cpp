@@ -3,19 +3,18 @@
 // and the playback clock counts the device frames the speaker has had.
 #include "studio/audio.h"
 
-#include <SDL.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "core/playback_clock.h"
 #include "core/settings.h"
+#include "platform/linux/sdl_common.h"
 
 namespace {
 
+// Everything shared with the audio thread is used under the device lock.
 SDL_AudioDeviceID device;    // 0 when there is none
 PlaybackClock playbackClock; // device frames of the current stretch
 Transport transport;
@@ -23,13 +22,6 @@ const int16_t* song; // interleaved stereo frames
 uint32_t songFrames, deviceRate;
 uint32_t handedFrames; // device frames of the current stretch handed to the device
 bool paused;
-
-uint64_t nowNanoseconds()
-{
-    return uint64_t(
-        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-            .count());
-}
 
 // The song's sample of `channel` at a song frame; silence past the end.
 float sampleAt(int64_t frame, int channel)
@@ -56,31 +48,19 @@ void fillPeriod(void*, Uint8* stream, int bytes)
         }
     }
     handedFrames += frames;
-    playbackClock.deviceTook(nowNanoseconds(), frames);
+    playbackClock.deviceTook(steadyNanoseconds(), frames);
 }
-
-// Everything shared with the audio thread is used under the device lock.
-struct DeviceLock {
-    DeviceLock()
-    {
-        if(device) SDL_LockAudioDevice(device);
-    }
-    ~DeviceLock()
-    {
-        if(device) SDL_UnlockAudioDevice(device);
-    }
-};
 
 double deviceFramesNow()
 {
-    return double(playbackClock.position(nowNanoseconds()));
+    return double(playbackClock.position(steadyNanoseconds()));
 }
 
 // A new stretch from the transport's startFrame, made whole so that 1x plays every frame as rendered: the device
 // frames count from 0 again. Called under the lock.
 void restartStretch()
 {
-    const uint64_t now = nowNanoseconds();
+    const uint64_t now = steadyNanoseconds();
     transport.startFrame = std::round(transport.startFrame);
     handedFrames = 0;
     playbackClock.start(now, deviceRate, UINT32_MAX, device != 0);
@@ -97,25 +77,12 @@ void startStudioAudio(const void* frames, uint32_t frameCount, uint32_t sampleRa
     // The last frame that can be shown: the demo ends once its time reaches its end (see timelineAt).
     transport.lastFrame = std::min<double>(frameCount - 1, std::ceil(settings.demoEnd * sampleRate) - 1);
 
-    const char* problem = nullptr;
-    if(SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
-        problem = "no audio driver";
-    else
-    {
-        SDL_AudioSpec wanted = {};
-        wanted.freq = int(sampleRate);
-        wanted.format = AUDIO_S16LSB;
-        wanted.channels = Uint8(channels);
-        wanted.samples = 1024; // frames per period: about 23 ms
-        wanted.callback = fillPeriod;
-        SDL_AudioSpec obtained;
-        device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
-        if(!device) problem = "no audio device";
-    }
+    const char* problem;
+    device = openSdlAudioDevice(sampleRate, channels, fillPeriod, problem);
     if(problem)
         std::fprintf(stderr, "vantrel-studio: %s could be opened (%s); the studio plays without sound.\n", problem,
                      SDL_GetError());
-    DeviceLock lock;
+    SdlAudioLock lock(device);
     restartStretch();
     if(device) SDL_PauseAudioDevice(device, 0);
 }
@@ -123,9 +90,9 @@ void startStudioAudio(const void* frames, uint32_t frameCount, uint32_t sampleRa
 void pauseStudioAudio()
 {
     {
-        DeviceLock lock;
+        SdlAudioLock lock(device);
         paused = true;
-        playbackClock.pause(nowNanoseconds());
+        playbackClock.pause(steadyNanoseconds());
     }
     if(device) SDL_PauseAudioDevice(device, 1);
 }
@@ -133,7 +100,7 @@ void pauseStudioAudio()
 void restartStudioAudio()
 {
     {
-        DeviceLock lock;
+        SdlAudioLock lock(device);
         paused = false;
         // From where it stood: a stretch that ended at the last frame starts again there, not at once ended.
         transport.startFrame = transport.songFrameAt(deviceFramesNow());
@@ -144,7 +111,7 @@ void restartStudioAudio()
 
 double songFrameNow()
 {
-    DeviceLock lock;
+    SdlAudioLock lock(device);
     return transport.songFrameAt(deviceFramesNow());
 }
 
@@ -155,20 +122,20 @@ uint32_t studioAudioPosition()
 
 bool playbackEnded()
 {
-    DeviceLock lock;
+    SdlAudioLock lock(device);
     return transport.ended(deviceFramesNow());
 }
 
 void seekToFrame(double frame)
 {
-    DeviceLock lock;
+    SdlAudioLock lock(device);
     transport.startFrame = std::clamp(frame, 0.0, transport.lastFrame);
     restartStretch();
 }
 
 void setPlaybackSpeed(double speed)
 {
-    DeviceLock lock;
+    SdlAudioLock lock(device);
     transport.startFrame = transport.songFrameAt(deviceFramesNow());
     transport.speed = std::clamp(speed, 0.25, 2.0);
     restartStretch();
@@ -176,7 +143,7 @@ void setPlaybackSpeed(double speed)
 
 void setLoop(bool on, double start, double end)
 {
-    DeviceLock lock;
+    SdlAudioLock lock(device);
     double frame = transport.songFrameAt(deviceFramesNow());
     transport.looping = on && end > start;
     transport.loopStart = start;
@@ -188,18 +155,18 @@ void setLoop(bool on, double start, double end)
 
 Transport currentTransport()
 {
-    DeviceLock lock;
+    SdlAudioLock lock(device);
     return transport;
 }
 
 void playSoundtrack(const uint16_t* frames)
 {
-    DeviceLock lock;
+    SdlAudioLock lock(device);
     song = reinterpret_cast<const int16_t*>(frames);
 }
 
 void writeIntoSoundtrack(const uint16_t* words, uint32_t first, uint32_t count)
 {
-    DeviceLock lock;
+    SdlAudioLock lock(device);
     std::memcpy(const_cast<int16_t*>(song) + first, words, size_t(count) * 2);
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/platform.h"
+#include "platform/linux/sdl_common.h"
 
 namespace {
 
@@ -27,13 +28,7 @@ void createStudioWindow(int width, int height)
 {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if(SDL_Init(SDL_INIT_VIDEO) != 0) failWithSdlError("The studio window cannot be opened");
-    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+    askForLegacyGlContext();
     window =
         SDL_CreateWindow("vantrel studio", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width + panelWidth,
                          std::max(height, panelHeight), SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);

@@ -8,6 +8,7 @@
 #include "core/music.h"
 #include "core/settings.h"
 #include "platform/linux/linux.h"
+#include "platform/linux/sdl_common.h"
 
 namespace {
 
@@ -34,15 +35,7 @@ void createDemoWindow()
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if(SDL_Init(SDL_INIT_VIDEO) != 0) failWithSdlError("The demo window cannot be opened");
 
-    // Double-buffered RGB with 24-bit depth and 8-bit stencil, no version asked: the legacy context that
-    // lets immediate-mode quads stand beside GLSL 1.30 programs.
-    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+    askForLegacyGlContext();
 
     const SDL_Rect area = primaryDisplayBounds();
     demoWindow = SDL_CreateWindow(demoWindowTitle, area.x, area.y, area.w, area.h,
