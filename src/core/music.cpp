@@ -12,13 +12,13 @@
 
 int32_t blockCount, totalFrames;
 uint16_t* sampleBuffer;
-GLuint soundFramebuffer;
+GLuint soundFramebuffer, soundProgram;
 
 namespace {
 
 static_assert(sizeof embedded::songData == songDataWidth * songDataWidth * 4, "the song data is 59 x 59 RGBA8");
 
-GLuint sequenceTexture, soundProgram;
+GLuint sequenceTexture;
 struct SoundUniforms {
     GLint sampleRate, blockOffset, volume, texSize, sequence, sequenceWidth;
 } soundUniforms;

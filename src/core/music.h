@@ -20,6 +20,8 @@ int32_t musicBlockCount();
 
 // The framebuffer of the square sound target, side settings.soundTargetSide; a block is read back from it.
 extern GLuint soundFramebuffer;
+// The synthesizer program in use; whoever rebuilds it frees the one it replaces.
+extern GLuint soundProgram;
 
 // Sizes the render from the settings and allocates the zeroed buffer; ends the program when it cannot.
 void allocateSampleBuffer();

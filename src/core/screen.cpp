@@ -7,10 +7,10 @@
 #include "core/settings.h"
 
 GLuint sceneFramebuffer, offscreenImage;
+GLuint loadingProgram, postProgram;
 
 namespace {
 
-GLuint loadingProgram, postProgram;
 struct LoadingUniforms {
     GLint progress, time, resolution;
 } loadingUniforms;

@@ -9,6 +9,8 @@ struct BuildProblem; // gl_objects.h
 
 // The scene image: the scenes and the loading picture are drawn into it, the post pass reads it.
 extern GLuint sceneFramebuffer, offscreenImage;
+// The programs in use; whoever rebuilds one frees the one it replaces.
+extern GLuint loadingProgram, postProgram;
 
 // The first steps of the build: the loading and post programs, then the scene image of the demo's size.
 void buildLoadingScreen();

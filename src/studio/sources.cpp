@@ -220,8 +220,10 @@ void reloadScreenProgram(SourceFile& file, bool force)
     if(text == builtText && !force) return solved(file.relative);
     BuildProblem log;
     const ShaderSource source = {file.relative.c_str(), text.c_str(), int(text.size())};
+    const GLuint old = file.kind == Kind::loading ? loadingProgram : postProgram;
     const bool ok = file.kind == Kind::loading ? buildLoadingProgram(source, &log) : buildPostProgram(source, &log);
     if(!ok) return buildFailed(file.relative, log.text);
+    deleteGlObject(old, true);
     builtText = text;
     built(file, "rebuilt its program");
 }
@@ -321,8 +323,10 @@ void reloadSound(bool songSaved, bool synthSaved, bool force)
         const ShaderSource source = {synthFile.relative.c_str(), expanded.c_str(), int(expanded.size())};
         for(LineOrigin& origin : origins)
             if(!origin.file.empty()) origin.file = songFile.relative + " (its layout include)";
+        const GLuint old = soundProgram;
         if(!buildSoundProgram(source, &log))
             return buildFailed(synthFile.relative, log.text, origins, "the last good synthesizer and song play on");
+        deleteGlObject(old, true);
         soundText = expanded;
         solved(synthFile.relative);
     }
