@@ -277,26 +277,42 @@ waitForLoadingPicture() {
   waitUntil "$1" "the loading picture" loadingShown
   cp "$work/shot.png" "$work/loading-run$run.png"
 }
-# The last loading screenshot is the unsoftened 960x540 loading picture in the lower-left corner, black
-# elsewhere (needs loading-960-none.png rendered headless).
-expectSmallLoadingPictureInCorner() {
-  local shot=$work/loading-run$run.png rows reference onScreen difference
+# expectOnScreen CHECK: until CHECK passes on the screenshot loading-runN.png, takes it again, for up to 30 s,
+# then fails with what CHECK printed. A window that has not drawn yet still shows what the screen showed before
+# it (a previous run's picture), which is enough for waitForLoadingPicture but not for these checks.
+expectOnScreen() {
+  local check=$1 shot=$work/loading-run$run.png end=$((SECONDS + 30)) problem
+  until problem=$("$check" "$shot"); do
+    [ "$SECONDS" -lt "$end" ] || fail "$problem"
+    sleep 0.2
+    screenshot "$shot"
+  done
+}
+# smallLoadingPictureProblem SHOT: true when SHOT is the unsoftened 960x540 loading picture in the lower-left
+# corner, black elsewhere (needs loading-960-none.png rendered headless); otherwise prints what differs.
+smallLoadingPictureProblem() {
+  local shot=$1 rows reference onScreen difference
   for rows in "200+0+0 200+0+540" "200+0+340 200+0+880"; do
     read -r reference onScreen <<<"$rows"
     difference=$(regionDifference "$work/loading-960-none.png" "960x$reference" "$shot" "960x$onScreen")
-    below "$difference" 0.5 || fail "the lower-left 960x540 is not the unsoftened loading picture ($difference %)"
+    below "$difference" 0.5 ||
+      { echo "the lower-left 960x540 is not the unsoftened loading picture ($difference %)"; return 1; }
   done
-  [ "$(regionStat "$shot" 960x1080+960+0 maxima)" = 0 ] || fail "something is drawn right of the picture"
-  [ "$(regionStat "$shot" 960x540+0+0 maxima)" = 0 ] || fail "something is drawn above the picture"
+  [ "$(regionStat "$shot" 960x1080+960+0 maxima)" = 0 ] || { echo "something is drawn right of the picture"; return 1; }
+  [ "$(regionStat "$shot" 960x540+0+0 maxima)" = 0 ] || { echo "something is drawn above the picture"; return 1; }
 }
-# The last loading screenshot is the 1920x1080 loading picture with 25 taps (loading-1920-25.png).
-expectFullLoadingPicture() {
-  local shot=$work/loading-run$run.png rows difference
+expectSmallLoadingPictureInCorner() { expectOnScreen smallLoadingPictureProblem; }
+# fullLoadingPictureProblem SHOT: true when SHOT is the 1920x1080 loading picture with 25 taps
+# (loading-1920-25.png); otherwise prints what differs.
+fullLoadingPictureProblem() {
+  local shot=$1 rows difference
   for rows in 400+0+0 400+0+680; do
     difference=$(regionDifference "$work/loading-1920-25.png" "1920x$rows" "$shot" "1920x$rows")
-    below "$difference" 0.5 || fail "the screen is not the 1920x1080 loading picture with 25 taps ($difference %)"
+    below "$difference" 0.5 ||
+      { echo "the screen is not the 1920x1080 loading picture with 25 taps ($difference %)"; return 1; }
   done
 }
+expectFullLoadingPicture() { expectOnScreen fullLoadingPictureProblem; }
 # The demo's 960x540 picture (the lower-left corner of the screen) as NAME.png.
 pictureAt() {
   screenshot "$work/screen.png"
