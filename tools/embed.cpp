@@ -19,7 +19,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -41,29 +40,6 @@ bool readFile(const std::string& path, std::string& contents)
     std::ostringstream s;
     s << in.rdbuf();
     contents = s.str();
-    return true;
-}
-
-// Every output is finished under its temporary name before any of them takes its final name.
-bool writeAll(const std::vector<std::pair<std::string, const std::string*>>& outputs)
-{
-    std::vector<std::unique_ptr<OutputFile>> files;
-    for(const auto& [path, contents] : outputs)
-    {
-        files.push_back(std::make_unique<OutputFile>(path));
-        OutputFile& file = *files.back();
-        if(!file.write(contents->data(), contents->size()) || !file.finish())
-        {
-            std::fprintf(stderr, "vantrel-embed: %s\n", file.error().c_str());
-            return false;
-        }
-    }
-    for(auto& file : files)
-        if(!file->commit())
-        {
-            std::fprintf(stderr, "vantrel-embed: %s\n", file->error().c_str());
-            return false;
-        }
     return true;
 }
 
@@ -333,8 +309,11 @@ int main(int argc, char** argv)
         "namespace embedded {\n" +
         declarations + "} // namespace embedded\n";
 
-    std::vector<std::pair<std::string, const std::string*>> outputs = {{headerPath, &header}, {outPath, &cpp}};
+    std::vector<PendingOutput> outputs = {{headerPath, header}, {outPath, cpp}};
     if(!expandedDir.empty())
-        for(const auto& [file, text] : expanded) outputs.push_back({expandedDir + "/" + file, &text});
-    return writeAll(outputs) ? 0 : 1;
+        for(const auto& [file, text] : expanded) outputs.push_back({expandedDir + "/" + file, text});
+    std::string error;
+    if(writeOutputs(outputs, error)) return 0;
+    std::fprintf(stderr, "vantrel-embed: %s\n", error.c_str());
+    return 1;
 }

@@ -6,9 +6,7 @@
 // Exit status: 0 when the files are written; 2 for a bad argument or a bad font, found before anything is written
 // ("FONT:LINE: message"); 1 when writing fails, and the files then hold what they held before.
 #include <cstdio>
-#include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "common/output_file.h"
@@ -62,25 +60,15 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "vantrel-fontc: %s\n", problem.message.c_str());
         return 2;
     }
-    // Every file is complete before any takes its final name.
-    std::vector<std::pair<std::string, std::string>> outputs = {{outPath, std::string(block.begin(), block.end())}};
-    if(!glslPath.empty())
-        outputs.push_back({glslPath, fontInclude(block, fontPath.substr(fontPath.find_last_of('/') + 1))});
-    std::vector<std::unique_ptr<OutputFile>> files;
-    for(const auto& [path, contents] : outputs)
+    std::vector<PendingOutput> outputs = {{outPath, {reinterpret_cast<const char*>(block.data()), block.size()}}};
+    const std::string include =
+        glslPath.empty() ? "" : fontInclude(block, fontPath.substr(fontPath.find_last_of('/') + 1));
+    if(!glslPath.empty()) outputs.push_back({glslPath, include});
+    std::string error;
+    if(!writeOutputs(outputs, error))
     {
-        files.push_back(std::make_unique<OutputFile>(path));
-        if(!files.back()->write(contents.data(), contents.size()) || !files.back()->finish())
-        {
-            std::fprintf(stderr, "vantrel-fontc: %s\n", files.back()->error().c_str());
-            return 1;
-        }
+        std::fprintf(stderr, "vantrel-fontc: %s\n", error.c_str());
+        return 1;
     }
-    for(const auto& file : files)
-        if(!file->commit())
-        {
-            std::fprintf(stderr, "vantrel-fontc: %s\n", file->error().c_str());
-            return 1;
-        }
     return 0;
 }

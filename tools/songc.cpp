@@ -76,13 +76,11 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "vantrel-songc: %s\n", problem.message.c_str());
         return 2;
     }
-    OutputFile layoutFile(layoutPath), blockFile(outPath);
-    const bool written = layoutFile.write(song.layout.data(), song.layout.size()) &&
-                         blockFile.write(song.block.data(), song.block.size()) && layoutFile.finish() &&
-                         blockFile.finish() && layoutFile.commit() && blockFile.commit();
-    if(!written)
+    const std::string_view block(reinterpret_cast<const char*>(song.block.data()), song.block.size());
+    std::string error;
+    if(!writeOutputs({{layoutPath, song.layout}, {outPath, block}}, error))
     {
-        std::fprintf(stderr, "vantrel-songc: %s\n", (layoutFile.ok() ? blockFile : layoutFile).error().c_str());
+        std::fprintf(stderr, "vantrel-songc: %s\n", error.c_str());
         return 1;
     }
     return 0;

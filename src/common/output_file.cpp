@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -209,6 +210,28 @@ bool OutputFile::commit()
     setTemporary(temporary_, false);
     temporary_.clear();
     committed_ = true;
+    return true;
+}
+
+bool writeOutputs(const std::vector<PendingOutput>& outputs, std::string& error)
+{
+    std::vector<std::unique_ptr<OutputFile>> files;
+    for(const PendingOutput& output : outputs)
+    {
+        files.push_back(std::make_unique<OutputFile>(output.path));
+        OutputFile& file = *files.back();
+        if(!file.write(output.bytes.data(), output.bytes.size()) || !file.finish())
+        {
+            error = file.error();
+            return false;
+        }
+    }
+    for(const auto& file : files)
+        if(!file->commit())
+        {
+            error = file->error();
+            return false;
+        }
     return true;
 }
 

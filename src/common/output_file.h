@@ -9,6 +9,8 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
+#include <vector>
 
 // Why `path` cannot take an output file, or "" when it can: it must be absent or a regular file that may be
 // written, in a writable directory, with a name the file system allows. A device, a directory or a pipe is
@@ -44,6 +46,14 @@ private:
     int fd_ = -1;
     bool finished_ = false, committed_ = false;
 };
+
+// A program's several outputs, each finished under its temporary name before any takes its final name, so a
+// failed write changes none of them; false with the first failure's message (OutputFile::error()).
+struct PendingOutput {
+    std::string path;
+    std::string_view bytes;
+};
+bool writeOutputs(const std::vector<PendingOutput>& outputs, std::string& error);
 
 // Until the program ends, SIGINT, SIGTERM and SIGHUP first kill `child` (when it is above 0) and remove every
 // OutputFile's temporary file, then end the program as the signal would have. Installed once on first use; a

@@ -45,22 +45,14 @@ bool compileSource(GLuint shader, const ShaderSource& source, const char* defini
            report(problem, "The shader \"%s\" does not compile:\n%s", source.name, infoLog(shader, false));
 }
 
-} // namespace
-
-GLuint compileShader(const ShaderSource& source, const char* definitions, BuildProblem* problem)
-{
-    GLuint shader = gl.createShader(GL_FRAGMENT_SHADER);
-    return compileSource(shader, source, definitions, problem) ? shader : 0;
-}
-
-static char* putText(char* out, const char* text)
+char* putText(char* out, const char* text)
 {
     while(*text) *out++ = *text++;
     return out;
 }
 
 // "#define NAME S.MMM\n" for a time in seconds, to the millisecond; nothing for an open end (beyond 1e6 s).
-static char* putTimeDefinition(char* out, const char* name, double seconds)
+char* putTimeDefinition(char* out, const char* name, double seconds)
 {
     if(seconds < 0 || seconds > 1e6) return out;
     out = putText(putText(putText(out, "#define "), name), " ");
@@ -73,6 +65,14 @@ static char* putTimeDefinition(char* out, const char* name, double seconds)
     while(count > 0) *out++ = digits[--count];
     *out++ = '\n';
     return out;
+}
+
+} // namespace
+
+GLuint compileShader(const ShaderSource& source, const char* definitions, BuildProblem* problem)
+{
+    GLuint shader = gl.createShader(GL_FRAGMENT_SHADER);
+    return compileSource(shader, source, definitions, problem) ? shader : 0;
 }
 
 TimeRangeDefinitions::TimeRangeDefinitions(double start, double end)

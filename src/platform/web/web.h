@@ -1,4 +1,17 @@
-// The pieces of the web backend: OpenGL over WebGL 2 (webgl.cpp) and the page's services (library.js).
+// The pieces of the web backend (build-web/web: index.html, vantrel.js, vantrel.wasm): OpenGL over WebGL 2
+// (webgl.cpp) and the page's services (library.js).
+// Implemented services of the Platform table:
+//  - settings: an HTML form on the page, built from the core's lists; every choice goes to the core's handlers.
+//    Each show is a fresh instance of the module.
+//  - window: a canvas of the picture's size in the lower-left corner of the page in full screen.
+//  - GL context: WebGL 2; quads through a vertex buffer and a pass-through vertex shader, each program one
+//    GLSL ES 3.00 source joined at build time; entry points from a static table.
+//  - present: a return to the browser (ASYNCIFY): at the next animation frame once the music plays, at once
+//    while loading.
+//  - audio clock: Web Audio, one buffer source, the position from the audio context's clock; Space suspends
+//    and resumes the context. Without a context, a clock of its own.
+//  - input: Escape, the right button and leaving full screen end the show (exit 0); Space pauses.
+//  - failure messages: on the page under the form (and the console), exit 1; a lost WebGL context is one.
 #pragma once
 
 #include <cstdint>
