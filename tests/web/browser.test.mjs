@@ -278,9 +278,11 @@ describe('on SwiftShader', () => {
       assert.equal(await position(page), pausedAt, 'the clock went on while paused');
       assert.deepEqual(fs.readFileSync(still[0]), fs.readFileSync(still[1]), 'the picture moved while paused');
 
+      // Timed from the key press: on a loaded machine the page may see it, and resume, a frame before the test
+      // sees the context running.
+      const resumed = Date.now();
       await page.keyboard.press('Space');
       await page.waitForFunction(() => vantrel.show.audioContext.state === 'running', {polling: 20});
-      const resumed = Date.now();
       await sleep(300);
       await waitForPresents(page, 2);
       const played = (await position(page)) - pausedAt, elapsed = (Date.now() - resumed + 100) * sampleRate / 1000;
