@@ -2,31 +2,23 @@
 // on "Party!" to the first loading picture, and to the start of playback (every program built and the whole
 // soundtrack rendered), at 320x180 without FSAA and the form's sound target (512^2 px).
 // Usage: node bench/web_startup.mjs [WEB_DIR] (default build-web/web); needs tests/web's npm packages.
-import {createRequire} from 'node:module';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import {fileURLToPath} from 'node:url';
 
-import {serve} from '../tests/web/serve.mjs';
+import {gpuNames, launchChromium, serve} from '../tests/web/chromium.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-const puppeteer = createRequire(path.join(here, '../tests/web/package.json'))('puppeteer-core');
 const webDir = process.argv[2] || path.join(here, '../build-web/web');
-const gpus = {
-  swiftshader: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader'],
-  llvmpipe: ['--use-gl=angle', '--use-angle=gl-egl', '--ignore-gpu-blocklist'],
-};
+const profiles = fs.mkdtempSync(path.join(os.tmpdir(), 'vantrel-bench-'));
 
 const server = await serve(webDir);
 const origin = `http://127.0.0.1:${server.address().port}`;
 
 console.log('Party! to the first loading picture and to playback, 320x180, no FSAA, sound target 512^2 px:');
-for(const [gpu, flags] of Object.entries(gpus)) {
-  const args = [...flags, '--no-first-run', '--disable-background-networking', '--window-size=800,600'];
-  if(process.getuid() === 0) args.push('--no-sandbox');
-  const browser = await puppeteer.launch({executablePath: '/usr/bin/chromium', headless: true, args,
-                                          userDataDir: fs.mkdtempSync(path.join(os.tmpdir(), 'vantrel-bench-'))});
+for(const gpu of gpuNames) {
+  const browser = await launchChromium(gpu, profiles);
   try {
     const page = await browser.newPage();
     await page.goto(`${origin}/?size=320x180`);

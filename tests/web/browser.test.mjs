@@ -12,8 +12,7 @@ import {spawnSync} from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import {after, before, describe, test} from 'node:test';
-import puppeteer from 'puppeteer-core';
-import {serve} from './serve.mjs';
+import {launchChromium, serve} from './chromium.mjs';
 
 const webDir = process.env.VANTREL_WEB_DIR, render = process.env.VANTREL_RENDER, work = process.env.VANTREL_WORK;
 const sampleRate = 44100, side = 128;
@@ -23,10 +22,8 @@ const smallShow = {fsaa: 'None', sound: '128^2 px'};
 const showSeconds = 6;
 const sceneNames = ['Graffiti', 'Transparent Blocks', 'Voronoi Canyon', 'Blood Cells'];
 
-const gpus = {
-  swiftshader: {flags: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader'], renderer: /SwiftShader/},
-  llvmpipe: {flags: ['--use-gl=angle', '--use-angle=gl-egl', '--ignore-gpu-blocklist'], renderer: /llvmpipe/},
-};
+// What each GPU's WebGL 2 names as its renderer.
+const renderers = {swiftshader: /SwiftShader/, llvmpipe: /llvmpipe/};
 
 let server, origin;
 before(async () => {
@@ -43,13 +40,7 @@ function run(command, ...args) {
 
 // ---- the browser and the page ----
 
-async function launch(gpu) {
-  const args = [...gpus[gpu].flags, '--no-first-run', '--disable-background-networking',
-                '--disable-component-update', '--disable-sync', '--window-size=800,600'];
-  if(process.getuid() === 0) args.push('--no-sandbox');
-  return puppeteer.launch({executablePath: '/usr/bin/chromium', headless: true, args,
-                           userDataDir: fs.mkdtempSync(path.join(work, `profile-${gpu}-`))});
-}
+const launch = gpu => launchChromium(gpu, work);
 
 // The page at the address's options, its form shown; failures of the page itself are collected in .errors.
 async function openPage(browser, gpu, options) {
@@ -65,7 +56,7 @@ async function openPage(browser, gpu, options) {
     const info = gl && gl.getExtension('WEBGL_debug_renderer_info');
     return gl ? gl.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : gl.RENDERER) : 'no WebGL 2';
   });
-  assert.match(renderer, gpus[gpu].renderer, `Chromium's WebGL 2 is not the one asked for (${renderer})`);
+  assert.match(renderer, renderers[gpu], `Chromium's WebGL 2 is not the one asked for (${renderer})`);
   return page;
 }
 
