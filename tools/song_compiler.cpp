@@ -12,14 +12,37 @@
 #include <vector>
 
 #include "binary16.h"
+#include "core/settings.h"
 
 namespace {
 
-constexpr int blockBytes = 59 * 59 * 4; // the sequence texture: 59 x 59 RGBA8 texels
-constexpr int maxSongWords = 6960;      // song data words the block may hold
-constexpr int drumIndex = 82;           // instrument number that makes a track a drum track
-constexpr int maxDrum = 26;             // highest drum number the synthesizer knows
-constexpr int64_t gridPerBeat = 64;     // note and module times lie on a 1/64-beat grid
+constexpr int blockBytes = 59 * 59 * 4;      // the sequence texture: 59 x 59 RGBA8 texels
+constexpr int maxSongWords = 6960;           // song data words the block may hold
+constexpr int drumIndex = 82;                // instrument number that makes a track a drum track
+constexpr int maxDrum = 26;                  // highest drum number the synthesizer knows
+constexpr int64_t gridPerBeat = 64;          // note and module times lie on a 1/64-beat grid
+constexpr double beatsPerSecond = 29.0 / 60; // the synthesizer's tempo: a beat lasts 60/29 s
+
+// The demo ends, and every sound with it, once the song has played for demoLength seconds: what starts later is
+// never heard. That lies within the song's last beat, which a module may still fill.
+constexpr double songEndBeats = demoLength * beatsPerSecond;
+const double lastBeatEnd = std::ceil(songEndBeats);
+
+// The synthesizer's frequency of a pitch (semitones above C1), and the highest it can play: below half the sample
+// rate, since a higher one sounds folded back below it.
+double frequencyOf(double pitch)
+{
+    return 32.7 * std::pow(2.0, pitch / 12);
+}
+constexpr double halfSampleRate = PlayerSettings{}.sampleRate / 2.0;
+const int highestPitch = int(std::ceil(12 * std::log2(halfSampleRate / 32.7))) - 1;
+
+std::string songEndText()
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "the song ends at beat %.2f (%g s)", songEndBeats, demoLength);
+    return text;
+}
 
 // Drums whose sound in the synthesizer is exactly 0 well before their release ends, and the beats after a note's
 // start from which it is: drum 6's click decays as exp(-100 t) with no tail (0 in single precision from 0.88 s),
@@ -351,21 +374,6 @@ private:
         m.track = int(track);
         m.pattern = int(pattern);
         if(m.end <= m.start) return fail("module ends at " + show(m.end) + ", not after its start " + show(m.start));
-        if(!song_.modules.empty())
-        {
-            const Module& prev = song_.modules.back();
-            if(m.track < prev.track)
-            {
-                for(const Module& o : song_.modules)
-                    if(o.track == m.track)
-                        return fail("modules of track " + std::to_string(m.track) + " are not consecutive");
-                return fail("module of track " + std::to_string(m.track) + " after modules of track " +
-                            std::to_string(prev.track) + ": tracks out of order");
-            }
-            if(m.track == prev.track && m.start < prev.start)
-                return fail("modules of track " + std::to_string(m.track) + " not ordered by start (" +
-                            show(m.start) + " after " + show(prev.start) + ")");
-        }
         song_.modules.push_back(m);
         return true;
     }
@@ -406,51 +414,180 @@ private:
                 return fail("unexpected '" + key + "'");
         }
         if(n.end <= n.start) return fail("note ends at " + show(n.end) + ", not after its start " + show(n.start));
-        auto& notes = song_.patterns.back().notes;
-        if(!notes.empty() && n.start < notes.back().start)
-            return fail("notes of pattern " + std::to_string(song_.patterns.size() - 1) + " not ordered by start (" +
-                        show(n.start) + " after " + show(notes.back().start) + ")");
-        notes.push_back(n);
+        song_.patterns.back().notes.push_back(n);
         return true;
     }
 };
 
-// Checks that need the whole song: references between entries.
-bool checkSong(const Song& song, Failure& failure)
+// Checks that need the whole song. Each names the line of the fault: an entry that breaks a rule of its own is
+// named before an order it upsets, and of two entries out of order the one out of place.
+bool fail(Failure& failure, int line, const std::string& what)
 {
-    auto fail = [&](int line, const std::string& what) {
-        failure = {line, what};
-        return false;
-    };
-    if(song.tracks.empty()) return fail(song.lastLine, "the song has no track");
-    if(song.patterns.empty()) return fail(song.lastLine, "the song has no pattern");
-    for(const Pattern& p : song.patterns)
-        if(p.notes.empty()) return fail(p.line, "pattern without notes");
-    for(const Module& m : song.modules)
+    failure = {line, what};
+    return false;
+}
+
+std::string lineText(int line)
+{
+    return "line " + std::to_string(line);
+}
+
+// Of two neighbouring entries out of order (entry i sorts before entry i - 1), the one out of place: i - 1 when
+// the order holds without it but not without entry i, else i, where the order breaks.
+template <class Entry, class Before>
+size_t misplaced(const std::vector<Entry>& entries, size_t i, Before before)
+{
+    const bool inOrderWithoutPrevious = i < 2 || !before(entries[i], entries[i - 2]);
+    const bool inOrderWithoutThis = i + 1 == entries.size() || !before(entries[i + 1], entries[i - 1]);
+    return inOrderWithoutPrevious && !inOrderWithoutThis ? i - 1 : i;
+}
+
+bool checkNoteOrder(const Song& song, Failure& failure)
+{
+    const auto before = [](const Note& a, const Note& b) { return a.start < b.start; };
+    for(size_t p = 0; p < song.patterns.size(); ++p)
     {
-        if(m.track >= int(song.tracks.size()))
-            return fail(m.line, "track " + std::to_string(m.track) + " out of range 0.." +
-                                    std::to_string(song.tracks.size() - 1));
-        if(m.pattern >= int(song.patterns.size()))
-            return fail(m.line, "pattern " + std::to_string(m.pattern) + " out of range 0.." +
-                                    std::to_string(song.patterns.size() - 1));
+        const std::vector<Note>& notes = song.patterns[p].notes;
+        for(size_t i = 1; i < notes.size(); ++i)
+            if(before(notes[i], notes[i - 1]))
+                return fail(failure, notes[misplaced(notes, i, before)].line,
+                            "notes of pattern " + std::to_string(p) + " not ordered by start: " +
+                                show(notes[i - 1].start) + " on " + lineText(notes[i - 1].line) + ", then " +
+                                show(notes[i].start) + " on " + lineText(notes[i].line));
+    }
+    return true;
+}
+
+// A module's own rules: the track and the pattern it names exist, a drum track plays it untransposed, and it lies
+// within the song.
+bool checkModule(const Song& song, const Module& m, Failure& failure)
+{
+    if(m.track >= int(song.tracks.size()))
+        return fail(failure, m.line,
+                    "track " + std::to_string(m.track) + " out of range 0.." +
+                        std::to_string(song.tracks.size() - 1));
+    if(m.pattern >= int(song.patterns.size()))
+        return fail(failure, m.line,
+                    "pattern " + std::to_string(m.pattern) + " out of range 0.." +
+                        std::to_string(song.patterns.size() - 1));
+    if(song.tracks[m.track].instrument == drumIndex && m.transpose != 0)
+        return fail(failure, m.line,
+                    "transpose " + show(m.transpose) + " on drum track " + std::to_string(m.track) +
+                        ", which plays its drum numbers untransposed");
+    if(m.start >= songEndBeats)
+        return fail(failure, m.line,
+                    "module starts at beat " + show(m.start) + ", not before " + songEndText() +
+                        ": it is never heard");
+    if(m.end > lastBeatEnd)
+        return fail(failure, m.line,
+                    "module ends at beat " + show(m.end) + ", past " + show(lastBeatEnd) +
+                        ", the end of the song's last beat (the song ends at " + show(demoLength) + " s)");
+    return true;
+}
+
+// The modules of a track come together, the tracks in order, and each track's modules by start; every track has
+// one.
+bool checkModuleOrder(const Song& song, Failure& failure)
+{
+    const std::vector<Module>& modules = song.modules;
+    const auto before = [](const Module& a, const Module& b) {
+        return a.track < b.track || (a.track == b.track && a.start < b.start);
+    };
+    for(size_t i = 1; i < modules.size(); ++i)
+    {
+        const Module &a = modules[i - 1], &b = modules[i];
+        if(!before(b, a)) continue;
+        const int line = modules[misplaced(modules, i, before)].line;
+        if(a.track == b.track)
+            return fail(failure, line,
+                        "modules of track " + std::to_string(a.track) + " not ordered by start: " + show(a.start) +
+                            " on " + lineText(a.line) + ", then " + show(b.start) + " on " + lineText(b.line));
+        const bool split =
+            std::any_of(modules.begin(), modules.begin() + i, [&](const Module& m) { return m.track == b.track; });
+        return fail(failure, line,
+                    "module of track " + std::to_string(a.track) + " on " + lineText(a.line) + ", then of track " +
+                        std::to_string(b.track) + " on " + lineText(b.line) + ": " +
+                        (split ? "the modules of track " + std::to_string(b.track) + " are not consecutive"
+                               : std::string("tracks out of order")));
     }
     std::vector<bool> hasModule(song.tracks.size(), false);
-    for(const Module& m : song.modules) hasModule[m.track] = true;
+    for(const Module& m : modules) hasModule[m.track] = true;
     for(size_t t = 0; t < song.tracks.size(); ++t)
-        if(!hasModule[t]) return fail(song.tracks[t].line, "track " + std::to_string(t) + " has no module");
+        if(!hasModule[t]) return fail(failure, song.tracks[t].line, "track " + std::to_string(t) + " has no module");
+    return true;
+}
+
+// The frequency a synthesizer note reaches: its pitch's, or, where a slide begins, 1 + .999 ln(2)/12 times the
+// slide's semitones times that (the slide's factor, a parabola back to 1). The synthesizer slides a note only
+// on a track with a slide time.
+double peakFrequency(double pitch, const Note& n, double slideTime)
+{
+    const double f = frequencyOf(pitch);
+    if(std::fabs(n.slide) <= 1e-3 || slideTime <= 0) return f;
+    return f * std::max(1.0, std::fabs(1 + .999 * n.slide * std::log(2.0) / 12));
+}
+
+// A note of a synthesizer track sounds below half the sample rate: it is the pitch's fault, or the module's when
+// only its transposition takes the note there.
+bool checkFrequency(const Note& n, const Module& m, double slideTime, Failure& failure)
+{
+    const double pitch = n.pitch + m.transpose, f = peakFrequency(pitch, n, slideTime);
+    if(f < halfSampleRate) return true;
+    const bool slides = f != frequencyOf(pitch);
+    const std::string slide = slides ? " with its slide of " + show(n.slide) + " semitones" : "";
+    char sounds[64];
+    std::snprintf(sounds, sizeof sounds, " sounds at %s%.6g Hz", slides ? "up to " : "", f);
+    const std::string limit = ", not below half the sample rate, " + show(halfSampleRate) + " Hz" +
+                              (slides ? "" : " (the highest pitch is " + std::to_string(highestPitch) + ")");
+    if(m.transpose > 0 && peakFrequency(n.pitch, n, slideTime) < halfSampleRate)
+        return fail(failure, m.line,
+                    "transpose " + show(m.transpose) + " puts the note of " + lineText(n.line) + " (pitch " +
+                        show(n.pitch) + ") at pitch " + show(pitch) + ", which" + (slides ? "," + slide + "," : "") +
+                        sounds + limit);
+    const std::string transposed =
+        m.transpose == 0 ? "" : " transposed by " + show(m.transpose) + " in the module of " + lineText(m.line);
+    return fail(failure, n.line, "pitch " + show(n.pitch) + transposed + slide + sounds + limit);
+}
+
+// The notes as each module plays them: drum numbers the synthesizer knows, frequencies it can sound, and none
+// after the end of the song.
+bool checkPlayedNotes(const Song& song, Failure& failure)
+{
     // A drum reads its release from the table, or the zero word right after it.
     const int lastDrum = std::min<int>(maxDrum, int(song.drumReleases.size()));
     for(const Module& m : song.modules)
     {
-        if(song.tracks[m.track].instrument != drumIndex) continue;
+        const Track& track = song.tracks[m.track];
         for(const Note& n : song.patterns[m.pattern].notes)
-            if(n.pitch < 0 || n.pitch > lastDrum)
-                return fail(n.line, "drum " + show(n.pitch) + " out of range 0.." + std::to_string(lastDrum) +
-                                        " (pattern " + std::to_string(m.pattern) + " plays on drum track " +
-                                        std::to_string(m.track) + ")");
+        {
+            if(m.start + n.start >= songEndBeats)
+                return fail(failure, m.line,
+                            "the note of " + lineText(n.line) + " starts at beat " + show(m.start + n.start) +
+                                ", not before " + songEndText() + ": it is never heard");
+            if(track.instrument != drumIndex)
+            {
+                if(!checkFrequency(n, m, track.slide, failure)) return false;
+            }
+            else if(n.pitch < 0 || n.pitch > lastDrum)
+                return fail(failure, n.line,
+                            "drum " + show(n.pitch) + " out of range 0.." + std::to_string(lastDrum) + " (pattern " +
+                                std::to_string(m.pattern) + " plays on drum track " + std::to_string(m.track) +
+                                ", in the module of " + lineText(m.line) + ")");
+        }
     }
     return true;
+}
+
+bool checkSong(const Song& song, Failure& failure)
+{
+    if(song.tracks.empty()) return fail(failure, song.lastLine, "the song has no track");
+    if(song.patterns.empty()) return fail(failure, song.lastLine, "the song has no pattern");
+    for(const Pattern& p : song.patterns)
+        if(p.notes.empty()) return fail(failure, p.line, "pattern without notes");
+    if(!checkNoteOrder(song, failure)) return false;
+    for(const Module& m : song.modules)
+        if(!checkModule(song, m, failure)) return false;
+    return checkModuleOrder(song, failure) && checkPlayedNotes(song, failure);
 }
 
 struct Layout {

@@ -67,8 +67,8 @@ uint16_t word(const std::string& block, int i)
     return uint16_t(uint8_t(block[2 * i]) | uint8_t(block[2 * i + 1]) << 8);
 }
 
-// A valid song of the given counts: tracks alternate synthesizer and drum instruments, modules are spread
-// over the tracks in order, notes over the patterns.
+// A valid song of the given counts: tracks alternate synthesizer and drum instruments, modules half a beat apart
+// are spread over the tracks in order, notes over the patterns.
 std::string songOfCounts(int tracks, int modules, int patterns, int notes, int drums)
 {
     std::ostringstream s;
@@ -78,7 +78,7 @@ std::string songOfCounts(int tracks, int modules, int patterns, int notes, int d
     for(int m = 0; m < modules; ++m)
     {
         const int track = m * tracks / modules;
-        s << "module " << track << " " << m % patterns << " 0 " << m << " " << m + 1 << "\n";
+        s << "module " << track << " " << m % patterns << " 0 " << m << "/2 " << m + 2 << "/2\n";
     }
     for(int p = 0; p < patterns; ++p)
     {
@@ -203,23 +203,55 @@ note 1.875 2.25 0 1 slide 10 pan 1
     EXPECT_EQ(fromCrlf.block, c.block);
 }
 
+struct Rejection {
+    std::string source;
+    int line;
+    std::string message;
+};
+
+// Each source is refused with exit 2, its first error on the expected line, and nothing written.
+void expectRejections(const std::vector<Rejection>& rows)
+{
+    for(const Rejection& r : rows)
+    {
+        const Compiled c = compile(r.source);
+        EXPECT_EQ(c.exitCode, 2) << r.message;
+        EXPECT_EQ(c.errors.rfind("song.txt:" + std::to_string(r.line) + ": ", 0), 0u)
+            << "expected line " << r.line << ", got: " << c.errors;
+        EXPECT_NE(c.errors.find(r.message), std::string::npos) << "expected '" << r.message << "', got: " << c.errors;
+        EXPECT_FALSE(c.wroteAnything) << r.message;
+    }
+}
+
 TEST(Songc, RejectsSongsTheSequencerCannotPlay)
 {
     const std::string tracks = "track 0 instrument 72 gain 1 release 0 slide 0\n"
                                "track 1 instrument 82 gain 1 release 0 slide 0\n"
                                "drumrelease 0 0\n";
     const std::string pattern = "pattern 0\nnote 0 1 0 1\n";
-    struct Row {
-        std::string source;
-        int line;
-        std::string message;
-    };
-    const Row rows[] = {
-        {tracks + "module 0 0 0 0 1\nmodule 1 0 0 0 1\nmodule 0 0 0 2 3\n" + pattern, 6, "not consecutive"},
-        {tracks + "module 1 0 0 0 1\nmodule 0 0 0 0 1\n" + pattern, 5, "tracks out of order"},
-        {tracks + "module 0 0 0 4 5\nmodule 0 0 0 2 3\nmodule 1 0 0 0 1\n" + pattern, 5, "not ordered by start"},
+    expectRejections({
+        // entries out of order: the error is on the line out of place, and names the other
+        {tracks + "module 0 0 0 0 1\nmodule 1 0 0 0 1\nmodule 0 0 0 2 3\n" + pattern, 6,
+         "module of track 1 on line 5, then of track 0 on line 6: the modules of track 0 are not consecutive"},
+        {tracks + "module 0 0 0 0 1\nmodule 1 0 0 0 1\nmodule 0 0 0 2 3\nmodule 0 0 0 3 4\nmodule 1 0 0 1 2\n" +
+             pattern,
+         5, "module of track 1 on line 5, then of track 0 on line 6: the modules of track 0 are not consecutive"},
+        {tracks + "module 1 0 0 0 1\nmodule 0 0 0 0 1\n" + pattern, 5,
+         "module of track 1 on line 4, then of track 0 on line 5: tracks out of order"},
+        {tracks + "module 0 0 0 4 5\nmodule 0 0 0 2 3\nmodule 1 0 0 0 1\n" + pattern, 5,
+         "modules of track 0 not ordered by start: 4 on line 4, then 2 on line 5"},
+        {tracks + "module 0 0 0 0 1\nmodule 0 0 0 40 41\nmodule 0 0 0 2 3\nmodule 0 0 0 3 4\nmodule 1 0 0 0 1\n" +
+             pattern,
+         5, "modules of track 0 not ordered by start: 40 on line 5, then 2 on line 6"},
         {tracks + "module 0 0 0 0 1\nmodule 1 0 0 0 1\npattern 0\nnote 0.5 1 0 1\nnote 0.25 1 0 1\n", 8,
-         "notes of pattern 0 not ordered by start"},
+         "notes of pattern 0 not ordered by start: 0.5 on line 7, then 0.25 on line 8"},
+        {tracks + "module 0 0 0 0 1\nmodule 1 0 0 0 1\npattern 0\nnote 0 1 0 1\nnote 5 6 0 1\nnote 1 2 0 1\n" +
+             "note 2 3 0 1\n",
+         8, "notes of pattern 0 not ordered by start: 5 on line 8, then 1 on line 9"},
+        // a track number out of range on its own line, not on the next module's, whose order it upsets
+        {tracks + "module 5 0 0 0 1\nmodule 0 0 0 0 1\nmodule 1 0 0 0 1\n" + pattern, 4, "track 5 out of range 0..1"},
+        {tracks + "module 0 0 0 0 1\nmodule 1 0 0 0 1\nmodule 50 0 0 1 2\nmodule 1 0 0 2 3\n" + pattern, 6,
+         "track 50 out of range 0..1"},
         {"track 0 instrument 83 gain 1 release 0 slide 0\n", 1, "instrument 83 out of range"},
         {tracks + "module 0 0 0 0 1\nmodule 1 1 0 0 1\n" + pattern, 5, "pattern 1 out of range"},
         {tracks + "module 0 0 0 0 1\nmodule 2 0 0 1 2\n" + pattern, 5, "track 2 out of range"},
@@ -251,7 +283,8 @@ TEST(Songc, RejectsSongsTheSequencerCannotPlay)
         {tracks + "module 0 0 0 2 2\n", 4, "not after its start"},
         {tracks + "module 0 0 0 0 1\nmodule 1 0 0 0 1\npattern 0\n", 6, "pattern without notes"},
         {tracks + "module 0 0 0 0 1\n" + pattern, 2, "track 1 has no module"},
-        {tracks + "module 0 0 0 0 1\nmodule 1 0 0 0 1\npattern 0\nnote 0 1 2 1\n", 7, "drum 2 out of range 0..1"},
+        {tracks + "module 0 0 0 0 1\nmodule 1 0 0 0 1\npattern 0\nnote 0 1 2 1\n", 7,
+         "drum 2 out of range 0..1 (pattern 0 plays on drum track 1, in the module of line 5)"},
         {tracks + "module 0 0 0 0 1\nmodule 1 0 0 0 1\n" + pattern +
              "track 2 instrument 0 gain 1 release 0 slide 0\n",
          8, "'track' entries must form one block"},
@@ -261,18 +294,70 @@ TEST(Songc, RejectsSongsTheSequencerCannotPlay)
         {"# no song yet\n\n", 2, "the song has no track"},
         {"\xEF\xBB\xBF" + tracks, 1, "byte-order mark"},
         {"# a song\r" + tracks, 1, "carriage return alone (CR-only line ends)"},
-    };
-    for(const Row& r : rows)
-    {
-        const Compiled c = compile(r.source);
-        EXPECT_EQ(c.exitCode, 2) << r.message;
-        EXPECT_EQ(c.errors.rfind("song.txt:" + std::to_string(r.line) + ": ", 0), 0u)
-            << "expected line " << r.line << ", got: " << c.errors;
-        EXPECT_NE(c.errors.find(r.message), std::string::npos) << "expected '" << r.message << "', got: " << c.errors;
-        EXPECT_FALSE(c.wroteAnything) << r.message;
-    }
+    });
     // the largest song that fits is accepted
     EXPECT_EQ(compile(songOfCounts(1, 1, 1, 1158, 0)).exitCode, 0);
+}
+
+// Notes and modules the synthesizer would not play as written: a frequency at or above half the 44100 Hz sample
+// rate (it would sound folded back below it, or as silence once the phase loses all precision), a transposition
+// on a drum track (drum numbers are played untransposed), and modules or notes past the end of the song (the demo
+// ends at 157 s, beat 75.88, within the song's last beat, 76). What does play as written is kept: the edges of
+// each limit, a negative gain (an inverted track), overlapping modules on one track (each sounds in full).
+TEST(Songc, RejectsWhatTheSynthesizerWouldNotPlayAsWritten)
+{
+    // track 0 of instrument 0 (a sine) with a slide time, drum track 1; `synthModule` plays pattern 0, which
+    // holds `note` alone, on track 0; `drumModule` plays pattern 1 on track 1
+    const auto song = [](const std::string& synthModule, const std::string& note,
+                         const std::string& drumModule = "module 1 1 0 0 1", const std::string& gain = "1") {
+        return "track 0 instrument 0 gain " + gain + " release 0 slide 0.25\n" +
+               "track 1 instrument 82 gain 1 release 0 slide 0\n" + "drumrelease 0 0\n" + synthModule + "\n" +
+               drumModule + "\n" + "pattern 0\n" + note + "\n" + "pattern 1\nnote 0 1 0 1\n";
+    };
+    const std::string module = "module 0 0 0 0 4";
+    expectRejections({
+        {song(module, "note 0 1 A99 1"), 7, "pitch 1185 sounds at 1.74285e+31 Hz"},
+        {song(module, "note 0 1 113 1"), 7,
+         "pitch 113 sounds at 22348.4 Hz, not below half the sample rate, 22050 Hz (the highest pitch is 112)"},
+        {song("module 0 0 -12 0 4", "note 0 1 140 1"), 7,
+         "pitch 140 transposed by -12 in the module of line 4 sounds at 53153.8 Hz"},
+        {song("module 0 0 1000 0 4", "note 0 1 C3 1"), 4,
+         "transpose 1000 puts the note of line 7 (pitch 24) at pitch 1024, which sounds at 1.59383e+27 Hz, not "
+         "below half the sample rate, 22050 Hz (the highest pitch is 112)"},
+        {song("module 0 0 1 0 4", "note 0 1 112 1"), 4,
+         "transpose 1 puts the note of line 7 (pitch 112) at pitch 113"},
+        // a slide starts at 1 + .999 ln(2)/12 times its semitones times the note's frequency; far down that factor
+        // is below -1, and the phase runs backwards as fast
+        {song(module, "note 0 1 100 1 slide 24"), 7,
+         "pitch 100 with its slide of 24 semitones sounds at up to 25153.7 Hz, not below half the sample rate"},
+        {song(module, "note 0 1 100 1 slide -60"), 7, "slide of -60 semitones sounds at up to 25969.7 Hz"},
+        {song(module, "note 0 1 C3 1", "module 1 1 1000 0 1"), 5,
+         "transpose 1000 on drum track 1, which plays its drum numbers untransposed"},
+        {song(module, "note 0 1 C3 1", "module 1 1 -1 0 1"), 5, "transpose -1 on drum track 1"},
+        {song("module 0 0 0 76 77", "note 0 1 C3 1"), 4,
+         "module starts at beat 76, not before the song ends at beat 75.88 (157 s): it is never heard"},
+        {song("module 0 0 0 75+15/16 76", "note 0 1 C3 1"), 4, "module starts at beat 75.9375, not before"},
+        {song("module 0 0 0 0 4000", "note 0 1 C3 1"), 4,
+         "module ends at beat 4000, past 76, the end of the song's last beat (the song ends at 157 s)"},
+        {song("module 0 0 0 72 76+1/16", "note 0 1 C3 1"), 4, "module ends at beat 76.0625, past 76"},
+        {song("module 0 0 0 72 76", "note 3+57/64 4 C3 1"), 4,
+         "the note of line 7 starts at beat 75.890625, not before the song ends at beat 75.88 (157 s): it is "
+         "never heard"},
+    });
+    const std::string accepted[] = {
+        song(module, "note 0 1 112 1"),                              // the highest pitch, 21094 Hz
+        song("module 0 0 -12 0 4", "note 0 1 124 1"),                // played at 112
+        song(module, "note 0 1 100 1 slide 12"),                     // 10547 Hz, its slide starting at 17850 Hz
+        song(module, "note 0 1 C3 1", "module 1 1 0 0 1", "-5"),     // gain -5: the track inverted, five times louder
+        song("module 0 0 0 0 4\nmodule 0 0 7 1 3", "note 0 3 C3 1"), // overlapping modules of one track
+        song("module 0 0 0 75+7/8 76", "note 0 1 C3 1"),             // heard for 17 ms, then the song ends
+        song("module 0 0 0 72 76", "note 3+56/64 4 C3 1"),
+    };
+    for(const std::string& source : accepted)
+    {
+        const Compiled c = compile(source);
+        EXPECT_EQ(c.exitCode, 0) << source << c.errors;
+    }
 }
 
 // Exit 2 for a bad argument or input, found before anything is written; 1 for a failure while writing, which
