@@ -62,3 +62,17 @@ bool readSourceLines(const std::string& path, std::vector<std::string>& lines, S
     }
     return true;
 }
+
+TextPlace firstNonAsciiByte(const std::string& text)
+{
+    TextPlace place{1, 1};
+    for(const unsigned char ch : text)
+    {
+        if(ch > 127) return place;
+        if(ch == '\n')
+            place = {place.line + 1, 1};
+        else
+            ++place.column;
+    }
+    return {};
+}
