@@ -18,9 +18,7 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -35,14 +33,13 @@ namespace {
 const char usage[] = "usage: vantrel-embed --out FILE.cpp --header FILE.h [--include-dir DIR] [--expanded-dir DIR] "
                      "[--minify | --glsl-es TABLE] NAME=FILE... TABLE[KEY]=FILE... NAME:bin=FILE...\n";
 
-bool readFile(const std::string& path, std::string& contents)
+// The bytes of an input file; false, with the reason said, when it cannot be read.
+bool readInput(const std::string& path, std::string& contents)
 {
-    std::ifstream in(path, std::ios::binary);
-    if(!in || std::filesystem::is_directory(path)) return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    contents = s.str();
-    return true;
+    SourceProblem problem;
+    if(readSourceFile(path, contents, problem)) return true;
+    std::fprintf(stderr, "vantrel-embed: %s\n", problem.message.c_str());
+    return false;
 }
 
 bool isIdentifier(const std::string& name)
@@ -114,13 +111,10 @@ std::string placeOf(const Entry& entry, const std::string& includeDir, int line)
 bool readShader(Entry& entry, const std::string& includeDir, std::string& text)
 {
     std::string file, missing;
-    if(!readFile(entry.path, file))
-    {
-        std::fprintf(stderr, "vantrel-embed: cannot read %s\n", entry.path.c_str());
-        return false;
-    }
+    if(!readInput(entry.path, file)) return false;
     const IncludeReader readInclude = [&](const std::string& name, std::string& included) {
-        return readFile(includeDir + "/" + name, included);
+        SourceProblem unread; // said as the include that cannot be read
+        return readSourceFile(includeDir + "/" + name, included, unread);
     };
     if(!expandIncludes(file, readInclude, text, missing, &entry.origins))
     {
@@ -272,12 +266,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "vantrel-embed: %s is named twice\n", nameTaken ? name.c_str() : entry.name.c_str());
             return 2;
         }
-        if(entry.binary && !readFile(entry.path, contents[e]))
-        {
-            std::fprintf(stderr, "vantrel-embed: cannot read %s\n", entry.path.c_str());
-            return 2;
-        }
-        if(!entry.binary && !readShader(entry, includeDir, contents[e])) return 2;
+        if(entry.binary ? !readInput(entry.path, contents[e]) : !readShader(entry, includeDir, contents[e])) return 2;
     }
     if(const int failed = minify ? minifyAll(entries, includeDir, contents) : 0) return failed;
     if(!glslEsTable.empty() && !joinAllForGlslEs(entries, glslEsTable, contents)) return 2;

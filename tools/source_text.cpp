@@ -8,15 +8,16 @@
 #include <cerrno>
 #include <cstring>
 
-namespace {
-
-bool readWhole(const std::string& path, std::string& bytes, SourceProblem& problem)
+bool readSourceFile(const std::string& path, std::string& bytes, SourceProblem& problem)
 {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Opened without waiting, so that a pipe with no writer is refused rather than waited on.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     struct stat info;
     int error = fd < 0 ? errno : fstat(fd, &info) != 0 ? errno : S_ISDIR(info.st_mode) ? EISDIR : 0;
+    const bool regular = !error && S_ISREG(info.st_mode);
+    bytes.clear();
     char buffer[65536];
-    while(!error)
+    while(regular && !error)
     {
         const ssize_t got = read(fd, buffer, sizeof buffer);
         if(got < 0 && errno == EINTR) continue;
@@ -25,16 +26,17 @@ bool readWhole(const std::string& path, std::string& bytes, SourceProblem& probl
         bytes.append(buffer, size_t(got));
     }
     if(fd >= 0) close(fd);
-    if(error) problem = {0, "cannot read " + path + ": " + std::strerror(error)};
-    return !error;
+    if(error)
+        problem = {0, "cannot read " + path + ": " + std::strerror(error)};
+    else if(!regular)
+        problem = {0, "cannot read " + path + ": not a regular file (a device or a pipe)"};
+    return regular && !error;
 }
-
-} // namespace
 
 bool readSourceLines(const std::string& path, std::vector<std::string>& lines, SourceProblem& problem)
 {
     std::string bytes;
-    if(!readWhole(path, bytes, problem)) return false;
+    if(!readSourceFile(path, bytes, problem)) return false;
     for(const char* mark : {"\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF"})
         if(bytes.rfind(mark, 0) == 0)
         {

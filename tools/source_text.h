@@ -11,6 +11,9 @@ struct SourceProblem {
     std::string message; // "cannot read PATH: REASON" for the whole file, the reason alone for a line
 };
 
+// Reads the whole of `path` into `bytes`; false when it cannot, and `problem` says why. Only a regular file is
+// read: a pipe or a device could keep the reader waiting, or reading, without end.
+bool readSourceFile(const std::string& path, std::string& bytes, SourceProblem& problem);
 // Reads `path` into `lines` without their line ends; false when it cannot, and `problem` says why.
 bool readSourceLines(const std::string& path, std::vector<std::string>& lines, SourceProblem& problem);
 

@@ -166,6 +166,8 @@ TEST_F(Embed, RejectsBadArgumentsAndInputsBeforeWritingAnything)
         {"--out out.cpp --header out.h mainShader=", "is neither"},
         {"--out out.cpp --header out.h mainShader=absent.frag", "cannot read absent.frag"},
         {"--out out.cpp --header out.h mainShader=include", "cannot read include"},
+        {"--out out.cpp --header out.h mainShader=pipe", "cannot read pipe: not a regular file"},
+        {"--out out.cpp --header out.h block:bin=/dev/zero", "cannot read /dev/zero: not a regular file"},
         {"--out out.cpp --header out.h --include-dir include x=missing_include.frag",
          "missing_include.frag: cannot include \"nowhere.glsl\" from include"},
         {"--out out.cpp --header out.h x=accent.frag", "accent.frag:1:7: shader sources are ASCII"},

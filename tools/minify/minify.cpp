@@ -6,9 +6,7 @@
 // write, or a minified text that the GLSL compiler refuses, with 1 and nothing written.
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -60,21 +58,21 @@ int main(int argc, char** argv)
     std::vector<ShaderUnit> units;
     for(const std::string& path : paths)
     {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream text;
-        if(!in || std::filesystem::is_directory(path) || !(text << in.rdbuf()))
+        std::string text;
+        SourceProblem unread;
+        if(!readSourceFile(path, text, unread))
         {
-            std::fprintf(stderr, "vantrel-minify: cannot read %s\n", path.c_str());
+            std::fprintf(stderr, "vantrel-minify: %s\n", unread.message.c_str());
             return 2;
         }
-        const TextPlace place = firstNonAsciiByte(text.str());
+        const TextPlace place = firstNonAsciiByte(text);
         if(place.line > 0)
         {
             std::fprintf(stderr, "vantrel-minify: %s:%d:%d: shader sources are ASCII\n", path.c_str(), place.line,
                          place.column);
             return 2;
         }
-        units.push_back({path, text.str()});
+        units.push_back({path, text});
     }
     MinifyProblem problem;
     if(!minifyShaders(units, problem))
