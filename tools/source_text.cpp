@@ -13,24 +13,24 @@ bool readSourceFile(const std::string& path, std::string& bytes, SourceProblem& 
     // Opened without waiting, so that a pipe with no writer is refused rather than waited on.
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     struct stat info;
-    int error = fd < 0 ? errno : fstat(fd, &info) != 0 ? errno : S_ISDIR(info.st_mode) ? EISDIR : 0;
-    const bool regular = !error && S_ISREG(info.st_mode);
+    const int error = fd < 0 ? errno : fstat(fd, &info) != 0 ? errno : S_ISDIR(info.st_mode) ? EISDIR : 0;
+    std::string reason = error ? std::strerror(error) : "";
+    if(!error && (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode))) reason = "a pipe or a socket, not a file";
+    const size_t limit = size_t(64) << 20; // no source is near it; a device such as /dev/zero never ends
     bytes.clear();
     char buffer[65536];
-    while(regular && !error)
+    while(reason.empty())
     {
         const ssize_t got = read(fd, buffer, sizeof buffer);
         if(got < 0 && errno == EINTR) continue;
-        if(got < 0) error = errno;
+        if(got < 0) reason = std::strerror(errno);
         if(got <= 0) break;
         bytes.append(buffer, size_t(got));
+        if(bytes.size() > limit) reason = "longer than 64 MiB, which no source is";
     }
     if(fd >= 0) close(fd);
-    if(error)
-        problem = {0, "cannot read " + path + ": " + std::strerror(error)};
-    else if(!regular)
-        problem = {0, "cannot read " + path + ": not a regular file (a device or a pipe)"};
-    return regular && !error;
+    if(!reason.empty()) problem = {0, "cannot read " + path + ": " + reason};
+    return reason.empty();
 }
 
 bool readSourceLines(const std::string& path, std::vector<std::string>& lines, SourceProblem& problem)

@@ -11,8 +11,8 @@ struct SourceProblem {
     std::string message; // "cannot read PATH: REASON" for the whole file, the reason alone for a line
 };
 
-// Reads the whole of `path` into `bytes`; false when it cannot, and `problem` says why. Only a regular file is
-// read: a pipe or a device could keep the reader waiting, or reading, without end.
+// Reads the whole of `path` into `bytes`; false when it cannot, and `problem` says why. A pipe, which could keep
+// the reader waiting without end, is refused, and so is anything longer than 64 MiB (a device that never ends).
 bool readSourceFile(const std::string& path, std::string& bytes, SourceProblem& problem);
 // Reads `path` into `lines` without their line ends; false when it cannot, and `problem` says why.
 bool readSourceLines(const std::string& path, std::vector<std::string>& lines, SourceProblem& problem);

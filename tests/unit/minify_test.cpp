@@ -352,7 +352,7 @@ TEST_F(MinifyTool, RefusesBadArgumentsAndInputsBeforeWritingAnything)
         {"--out-dir wave.frag main.frag", "cannot write wave.frag/main.frag: Not a directory"},
         {"--out-dir absent main.frag", "cannot write absent/main.frag: absent: No such file or directory"},
         {"--out-dir out wave.frag other/wave.frag", "two inputs are named wave.frag"},
-        {"--out-dir out main.frag pipe", "cannot read pipe: not a regular file"},
+        {"--out-dir out main.frag pipe", "cannot read pipe: a pipe or a socket, not a file"},
         {"--out-dir out main.frag accent.frag", "accent.frag:2:9: shader sources are ASCII"},
         {"--out-dir out main.frag broken.frag", "broken.frag:4: not valid GLSL: syntax error"},
         {"--out-dir out main.frag deep.frag", "deep.frag:1: statements nest more than 256 deep"},
