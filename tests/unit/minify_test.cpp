@@ -260,7 +260,7 @@ TEST(MinifyShaders, RefusesWhatIsNotValidOrNotHandledAndSaysWhere)
 TEST(MinifyShaders, MinifiesUpToItsBoundsIntoValidGlsl)
 {
     const std::string cases[] = {
-        "void main() {" + repeated("{", 255) + repeated("}", 255) + "}\n",
+        "void main() {" + repeated("{", 256) + repeated("}", 256) + "}\n",
         "void main() { float x = " + repeated("(", 256) + "1.0" + repeated(")", 256) + "; }\n",
         "void main() { float x = 1.0" + repeated("+1.0", 14990) + "; }\n",
     };
