@@ -9,7 +9,7 @@ packages=(
   libegl-dev libgl-dev libgl1-mesa-dri libegl-mesa0 mesa-utils
   libstb-dev
   libsdl2-dev libgtk-3-dev libimgui-dev
-  glslang-tools
+  glslang-tools glslang-dev
   mingw-w64 g++-mingw-w64-i686
   wine wine32 libgl1-mesa-dri:i386 libglx-mesa0:i386 libgl1:i386 libglx0:i386
   xvfb xdotool x11-utils imagemagick

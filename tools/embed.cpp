@@ -12,14 +12,13 @@
 // the names linked units share stay one name (the party build).
 // With --glsl-es TABLE every NAME=FILE shader becomes one GLSL ES 3.00 source, joined with the units of TABLE
 // whose functions it calls (tools/glsl_es.h), for WebGL 2; the units themselves stay as they are (the web build).
-// A bad argument or input ends the tool with exit code 2 before anything is written; a failed write with 1.
+// A bad argument, an output that cannot go where it is named, or a bad input ends the tool with exit code 2
+// before anything is written; a failed write, or a minified text that the GLSL compiler refuses, with 1.
 // Every output appears whole or not at all.
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,20 +26,20 @@
 #include "common/shader_include.h"
 #include "glsl_es.h"
 #include "minify/minifier.h"
+#include "source_text.h"
 
 namespace {
 
 const char usage[] = "usage: vantrel-embed --out FILE.cpp --header FILE.h [--include-dir DIR] [--expanded-dir DIR] "
                      "[--minify | --glsl-es TABLE] NAME=FILE... TABLE[KEY]=FILE... NAME:bin=FILE...\n";
 
-bool readFile(const std::string& path, std::string& contents)
+// The bytes of an input file; false, with the reason said, when it cannot be read.
+bool readInput(const std::string& path, std::string& contents)
 {
-    std::ifstream in(path, std::ios::binary);
-    if(!in || std::filesystem::is_directory(path)) return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    contents = s.str();
-    return true;
+    SourceProblem problem;
+    if(readSourceFile(path, contents, problem)) return true;
+    std::fprintf(stderr, "vantrel-embed: %s\n", problem.message.c_str());
+    return false;
 }
 
 bool isIdentifier(const std::string& name)
@@ -73,6 +72,7 @@ struct Entry {
     std::string key;  // a table entry's enumerator; empty otherwise
     std::string path;
     bool binary = false;
+    std::vector<LineOrigin> origins; // a shader's: where each line of its text comes from
 };
 
 // NAME=FILE, TABLE[KEY]=FILE or NAME:bin=FILE; false when the argument is none of them.
@@ -99,51 +99,62 @@ bool parseEntry(const std::string& argument, Entry& entry)
     return isIdentifier(entry.name);
 }
 
+// "FILE:LINE" of a line of a shader's text as readShader gives it: in the shader's file or in a file it includes.
+std::string placeOf(const Entry& entry, const std::string& includeDir, int line)
+{
+    if(line < 1 || size_t(line) > entry.origins.size()) return entry.path;
+    const LineOrigin& origin = entry.origins[size_t(line) - 1];
+    return (origin.file.empty() ? entry.path : includeDir + "/" + origin.file) + ":" + std::to_string(origin.line);
+}
+
 // A shader's text as the program gets it: includes expanded, LF line ends, ASCII; false with a message.
-bool readShader(const Entry& entry, const std::string& includeDir, std::string& text)
+bool readShader(Entry& entry, const std::string& includeDir, std::string& text)
 {
     std::string file, missing;
-    if(!readFile(entry.path, file))
-    {
-        std::fprintf(stderr, "vantrel-embed: cannot read %s\n", entry.path.c_str());
-        return false;
-    }
+    if(!readInput(entry.path, file)) return false;
     const IncludeReader readInclude = [&](const std::string& name, std::string& included) {
-        return readFile(includeDir + "/" + name, included);
+        SourceProblem unread; // said as the include that cannot be read
+        return readSourceFile(includeDir + "/" + name, included, unread);
     };
-    if(!expandIncludes(file, readInclude, text, missing))
+    if(!expandIncludes(file, readInclude, text, missing, &entry.origins))
     {
         std::fprintf(stderr, "vantrel-embed: %s: cannot include \"%s\" from %s\n", entry.path.c_str(),
                      missing.c_str(), includeDir.c_str());
         return false;
     }
     std::erase(text, '\r'); // line ends are LF, and the length counts what the literal holds
-    for(unsigned char ch : text)
-        if(ch > 127)
-        {
-            std::fprintf(stderr, "vantrel-embed: %s: shader sources are ASCII\n", entry.path.c_str());
-            return false;
-        }
+    const TextPlace place = firstNonAsciiByte(text);
+    if(place.line > 0)
+    {
+        std::fprintf(stderr, "vantrel-embed: %s:%d: shader sources are ASCII\n",
+                     placeOf(entry, includeDir, place.line).c_str(), place.column);
+        return false;
+    }
     return true;
 }
 
-// Every shader minified at once, so that the names linked units share are renamed alike.
-bool minifyAll(const std::vector<Entry>& entries, std::vector<std::string>& contents)
+// Every shader minified at once, so that the names linked units share are renamed alike; 0, or the exit code.
+int minifyAll(const std::vector<Entry>& entries, const std::string& includeDir, std::vector<std::string>& contents)
 {
     std::vector<ShaderUnit> units;
+    std::vector<const Entry*> unitEntries;
     for(size_t e = 0; e < entries.size(); ++e)
-        if(!entries[e].binary) units.push_back({entries[e].path, contents[e]});
+        if(!entries[e].binary)
+        {
+            units.push_back({entries[e].path, contents[e]});
+            unitEntries.push_back(&entries[e]);
+        }
     MinifyProblem problem;
     if(!minifyShaders(units, problem))
     {
-        std::fprintf(stderr, "vantrel-embed: %s:%d: %s\n", problem.unit.c_str(), problem.line,
+        size_t u = 0;
+        while(units[u].name != problem.unit) ++u;
+        std::fprintf(stderr, "vantrel-embed: %s: %s\n", placeOf(*unitEntries[u], includeDir, problem.line).c_str(),
                      problem.message.c_str());
-        return false;
+        return problem.minifierFault ? 1 : 2;
     }
-    auto unit = units.begin();
-    for(size_t e = 0; e < entries.size(); ++e)
-        if(!entries[e].binary) contents[e] = (unit++)->text;
-    return true;
+    for(size_t u = 0; u < units.size(); ++u) contents[size_t(unitEntries[u] - entries.data())] = units[u].text;
+    return 0;
 }
 
 // Every shader outside a table joined with the units of `table` that it calls into one GLSL ES source.
@@ -216,6 +227,23 @@ int main(int argc, char** argv)
         std::fputs("vantrel-embed: --minify and --glsl-es make the shaders of different builds; give one\n", stderr);
         return 2;
     }
+    // Where each output goes, checked before any work.
+    namespace fs = std::filesystem;
+    if(fs::absolute(outPath).lexically_normal() == fs::absolute(headerPath).lexically_normal())
+    {
+        std::fprintf(stderr, "vantrel-embed: --out and --header name the same file, %s\n", outPath.c_str());
+        return 2;
+    }
+    std::vector<std::string> outputPaths = {headerPath, outPath};
+    for(const Entry& entry : entries)
+        if(!entry.binary && !expandedDir.empty())
+            outputPaths.push_back(expandedDir + "/" + (entry.key.empty() ? entry.name : entry.key) + ".frag");
+    for(const std::string& path : outputPaths)
+        if(const std::string problem = outputPathProblem(path); !problem.empty())
+        {
+            std::fprintf(stderr, "vantrel-embed: %s\n", problem.c_str());
+            return 2;
+        }
 
     // Every input is read and checked before anything is written.
     std::vector<std::string> contents(entries.size()); // a data block's bytes, a shader's text as readShader gives it
@@ -223,7 +251,7 @@ int main(int argc, char** argv)
     std::map<std::string, bool> names; // every name given -> whether it names a table
     for(size_t e = 0; e < entries.size(); ++e)
     {
-        const Entry& entry = entries[e];
+        Entry& entry = entries[e];
         // Each name is given once; a table's name comes back with each of its entries.
         const std::string& name = entry.key.empty() ? entry.name : entry.key;
         const bool nameTaken = !names.emplace(name, false).second;
@@ -238,14 +266,9 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "vantrel-embed: %s is named twice\n", nameTaken ? name.c_str() : entry.name.c_str());
             return 2;
         }
-        if(entry.binary && !readFile(entry.path, contents[e]))
-        {
-            std::fprintf(stderr, "vantrel-embed: cannot read %s\n", entry.path.c_str());
-            return 2;
-        }
-        if(!entry.binary && !readShader(entry, includeDir, contents[e])) return 2;
+        if(entry.binary ? !readInput(entry.path, contents[e]) : !readShader(entry, includeDir, contents[e])) return 2;
     }
-    if(minify && !minifyAll(entries, contents)) return 2;
+    if(const int failed = minify ? minifyAll(entries, includeDir, contents) : 0) return failed;
     if(!glslEsTable.empty() && !joinAllForGlslEs(entries, glslEsTable, contents)) return 2;
 
     std::string definitions, declarations;
@@ -292,7 +315,6 @@ int main(int argc, char** argv)
         definitions += "};\n";
     }
 
-    namespace fs = std::filesystem;
     const fs::path headerFromOut = fs::absolute(headerPath).lexically_relative(fs::absolute(outPath).parent_path());
     const std::string cpp = "// Generated by vantrel-embed from the shader and data files named below; do not edit.\n"
                             "#include \"" +

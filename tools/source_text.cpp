@@ -8,33 +8,35 @@
 #include <cerrno>
 #include <cstring>
 
-namespace {
-
-bool readWhole(const std::string& path, std::string& bytes, SourceProblem& problem)
+bool readSourceFile(const std::string& path, std::string& bytes, SourceProblem& problem)
 {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Opened without waiting, so that a pipe with no writer is refused rather than waited on.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     struct stat info;
-    int error = fd < 0 ? errno : fstat(fd, &info) != 0 ? errno : S_ISDIR(info.st_mode) ? EISDIR : 0;
+    const int error = fd < 0 ? errno : fstat(fd, &info) != 0 ? errno : S_ISDIR(info.st_mode) ? EISDIR : 0;
+    std::string reason = error ? std::strerror(error) : "";
+    if(!error && (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode))) reason = "a pipe or a socket, not a file";
+    const size_t limit = size_t(64) << 20; // no source is near it; a device such as /dev/zero never ends
+    bytes.clear();
     char buffer[65536];
-    while(!error)
+    while(reason.empty())
     {
         const ssize_t got = read(fd, buffer, sizeof buffer);
         if(got < 0 && errno == EINTR) continue;
-        if(got < 0) error = errno;
+        if(got < 0) reason = std::strerror(errno);
         if(got <= 0) break;
         bytes.append(buffer, size_t(got));
+        if(bytes.size() > limit) reason = "longer than 64 MiB, which no source is";
     }
     if(fd >= 0) close(fd);
-    if(error) problem = {0, "cannot read " + path + ": " + std::strerror(error)};
-    return !error;
+    if(!reason.empty()) problem = {0, "cannot read " + path + ": " + reason};
+    return reason.empty();
 }
-
-} // namespace
 
 bool readSourceLines(const std::string& path, std::vector<std::string>& lines, SourceProblem& problem)
 {
     std::string bytes;
-    if(!readWhole(path, bytes, problem)) return false;
+    if(!readSourceFile(path, bytes, problem)) return false;
     for(const char* mark : {"\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF"})
         if(bytes.rfind(mark, 0) == 0)
         {
@@ -61,4 +63,18 @@ bool readSourceLines(const std::string& path, std::vector<std::string>& lines, S
         start = end + 1;
     }
     return true;
+}
+
+TextPlace firstNonAsciiByte(const std::string& text)
+{
+    TextPlace place{1, 1};
+    for(const unsigned char ch : text)
+    {
+        if(ch > 127) return place;
+        if(ch == '\n')
+            place = {place.line + 1, 1};
+        else
+            ++place.column;
+    }
+    return {};
 }

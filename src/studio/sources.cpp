@@ -18,6 +18,7 @@
 #include "core/screen.h"
 #include "font_compiler.h"
 #include "song_compiler.h"
+#include "source_text.h"
 #include "studio/gpu_timers.h"
 #include "studio/music_jobs.h"
 #include "studio/source_lines.h"
@@ -112,12 +113,13 @@ bool readShader(const SourceFile& file, std::string& text)
     s << in.rdbuf();
     text = s.str();
     std::erase(text, '\r');
-    for(unsigned char ch : text)
-        if(ch > 127)
-        {
-            problem(file.relative, file.relative + ": shader sources are ASCII; the last good version stays");
-            return false;
-        }
+    const TextPlace place = firstNonAsciiByte(text);
+    if(place.line > 0)
+    {
+        problem(file.relative, file.relative + ":" + std::to_string(place.line) + ":" + std::to_string(place.column) +
+                                   ": shader sources are ASCII; the last good version stays");
+        return false;
+    }
     return true;
 }
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Bad sources never end the studio: wrong arguments are refused with 2 before a window opens; a half-written
-# song.txt and a broken font.txt give their FILE:LINE while the old ones stay; a deleted shader is named and
-# the picture goes on; a tree without the files runs on the built-in sources with a message for each.
+# song.txt and a broken font.txt give their FILE:LINE while the old ones stay, a shader with a byte that is not
+# ASCII its FILE:LINE:COLUMN; a deleted shader is named and the picture goes on; a tree without the files runs
+# on the built-in sources with a message for each.
 source "$(dirname "$0")/e2e_lib.sh"
 deadline 600
 needStudio
@@ -42,6 +43,15 @@ waitForStudio 30 "the font's error with its line" \
   '^vantrel-studio: shaders/screen/font.txt:[0-9]+: .*last good font stays'
 studioAlive "with a broken font"
 cp "$work/font.txt" "$font"
+
+log "a shader with a byte that is not ASCII"
+post=$work/tree/shaders/screen/post.frag
+cp "$post" "$work/post.frag"
+printf '// caf\xc3\xa9\n' >>"$post"
+waitForStudio 30 "the byte's line and column" \
+  "^vantrel-studio: shaders/screen/post.frag:$(wc -l <"$post"):7: shader sources are ASCII; the last good version stays"
+studioAlive "with a byte that is not ASCII"
+cp "$work/post.frag" "$post"
 
 log "a deleted scene shader"
 rm "$work/tree/shaders/scenes/cells.frag"

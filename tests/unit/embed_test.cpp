@@ -2,6 +2,7 @@
 // entries, include expansion, the expanded copies, minified shaders, GLSL ES joining), and every rejection.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -54,10 +55,10 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir); }
 
-    // Runs the tool in the fixture directory; its messages go to errors.txt.
-    int embed(const std::string& arguments)
+    // Runs the tool in the fixture directory, after `shell` (a limit, say); its messages go to errors.txt.
+    int embed(const std::string& arguments, const std::string& shell = "")
     {
-        return run("cd " + dir.string() + " && " + VANTREL_EMBED + " " + arguments + " 2> errors.txt");
+        return run("cd " + dir.string() + " && " + shell + VANTREL_EMBED + " " + arguments + " 2> errors.txt");
     }
     std::string errors() { return readFile(dir / "errors.txt"); }
     bool wroteOutputs() { return fs::exists(dir / "out.cpp") || fs::exists(dir / "out.h"); }
@@ -142,6 +143,13 @@ TEST_F(Embed, ForWebGlEachProgramIsJoinedWithTheUnitsItCalls)
 TEST_F(Embed, RejectsBadArgumentsAndInputsBeforeWritingAnything)
 {
     writeFile(dir / "accent.frag", "// caf\xc3\xa9\n");
+    // The places in these are lines of the files, not of the text with the include written out.
+    writeFile(dir / "include/three.glsl", "#define A 1.0\n// caf\xc3\xa9\n#define C 3.0\n");
+    writeFile(dir / "include/two.glsl", "#define A 1.0\n#define B 2.0\n");
+    writeFile(dir / "accent_included.frag", "#version 130\n#include \"three.glsl\"\nvoid main() {}\n");
+    writeFile(dir / "broken.frag",
+              "#version 130\n#include \"two.glsl\"\nvoid main()\n{\n    gl_FragColor = vec4(A +);\n}\n");
+    ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
     writeFile(dir / "struct.frag", "struct S { float x; };\n");
     writeFile(dir / "open.frag", "/* never closed\n");
     writeFile(dir / "missing_include.frag", "#include \"nowhere.glsl\"\n");
@@ -158,9 +166,23 @@ TEST_F(Embed, RejectsBadArgumentsAndInputsBeforeWritingAnything)
         {"--out out.cpp --header out.h mainShader=", "is neither"},
         {"--out out.cpp --header out.h mainShader=absent.frag", "cannot read absent.frag"},
         {"--out out.cpp --header out.h mainShader=include", "cannot read include"},
+        {"--out out.cpp --header out.h mainShader=pipe", "cannot read pipe: a pipe or a socket, not a file"},
+        {"--out out.cpp --header out.h block:bin=/dev/zero", "cannot read /dev/zero: longer than 64 MiB"},
         {"--out out.cpp --header out.h --include-dir include x=missing_include.frag",
          "missing_include.frag: cannot include \"nowhere.glsl\" from include"},
-        {"--out out.cpp --header out.h x=accent.frag", "accent.frag: shader sources are ASCII"},
+        {"--out out.cpp --header out.h x=accent.frag", "accent.frag:1:7: shader sources are ASCII"},
+        {"--out out.cpp --header out.h --include-dir include x=accent_included.frag",
+         "include/three.glsl:2:7: shader sources are ASCII"},
+        {"--out out.cpp --header out.h --include-dir include --minify x=broken.frag",
+         "broken.frag:5: not valid GLSL: syntax error"},
+        {"--out include --header out.h x=first.frag", "include is a directory"},
+        {"--out pipe --header out.h x=first.frag", "pipe is not a regular file"},
+        {"--out /dev/null --header out.h x=first.frag", "/dev/null is not a regular file"},
+        {"--out absent/out.cpp --header out.h x=first.frag",
+         "cannot write absent/out.cpp: absent: No such file or directory"},
+        {"--out out.cpp --header ./out.cpp x=first.frag", "--out and --header name the same file"},
+        {"--out out.cpp --header out.h --expanded-dir first.frag x=first.frag",
+         "cannot write first.frag/x.frag: Not a directory"},
         {"--out out.cpp --header out.h x=first.frag x:bin=block.bin", "x is named twice"},
         {"--out out.cpp --header out.h 'units[x]=first.frag' 'units[x]=second.frag'", "x is named twice"},
         {"--out out.cpp --header out.h units=first.frag 'units[x]=second.frag'", "units is named twice"},
@@ -182,12 +204,13 @@ TEST_F(Embed, RejectsBadArgumentsAndInputsBeforeWritingAnything)
 
 TEST_F(Embed, AFailedWriteIsReportedAndLeavesNoOutput)
 {
-    // The header could be written; the program file cannot.
-    EXPECT_EQ(embed("--out absent/out.cpp --header out.h first=first.frag"), 1);
-    EXPECT_NE(errors().find("cannot write absent/out.cpp"), std::string::npos) << errors();
-    EXPECT_FALSE(fs::exists(dir / "out.h"));
+    // The header fits under the file size limit; the program file, with a large block in it, does not.
+    writeFile(dir / "large.bin", std::string(100000, '\x7f'));
+    EXPECT_EQ(embed("--out out.cpp --header out.h first=first.frag large:bin=large.bin", "ulimit -f 64 && "), 1);
+    EXPECT_NE(errors().find("cannot write out.cpp: File too large"), std::string::npos) << errors();
+    EXPECT_FALSE(wroteOutputs());
     for(const auto& file : fs::directory_iterator(dir))
-        EXPECT_EQ(file.path().string().find(".partial"), std::string::npos) << file.path();
+        EXPECT_EQ(file.path().string().find(".part"), std::string::npos) << file.path();
 }
 
 } // namespace

@@ -1,11 +1,20 @@
 // The GLSL minifier on small fixtures: float literals that read back as the same float, names shared by linked
-// units, scopes, macros written out, declarations nothing reaches, and the constructs it refuses. That the minified demo
-// shaders play and draw exactly what the readable ones do is the minified renderer's test.
+// units, scopes, macros written out, declarations nothing reaches, and the constructs it refuses; vantrel-minify's
+// outputs and refusals. That the minified demo shaders play and draw exactly what the readable ones do is the
+// minified renderer's test.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -178,13 +187,49 @@ TEST(MinifyShaders, LeavesOutWhatNoProgramReaches)
     EXPECT_EQ(out[2], "#version 130\nconst float a=acos(-1.);");
 }
 
-TEST(MinifyShaders, RefusesWhatItDoesNotHandleAndSaysWhere)
+std::string repeated(const std::string& text, int times)
+{
+    std::string out;
+    for(int n = 0; n < times; ++n) out += text;
+    return out;
+}
+
+// Twenty macros, each written out twice in the next: a few lines that write out two million tokens.
+std::string doublingMacros()
+{
+    std::string text = "#define A0 1.0\n";
+    for(int n = 1; n <= 20; ++n)
+        text += "#define A" + std::to_string(n) + " A" + std::to_string(n - 1) + "+A" + std::to_string(n - 1) + "\n";
+    return text + "void main() { gl_FragColor = vec4(A20); }\n";
+}
+
+TEST(MinifyShaders, RefusesWhatIsNotValidOrNotHandledAndSaysWhere)
 {
     const struct {
-        const char* text;
+        std::string text;
         int line;
         const char* message; // a part of it
     } cases[] = {
+        // not valid GLSL, as the reference compiler finds: a unit is refused even where the minifier would have
+        // left the fault out (an unused function)
+        {"uniform float iTime;\nvoid main() {\n    float x = iTime +;\n}\n", 3, "not valid GLSL: syntax error"},
+        {"void main() { gl_FragColor = vec4(undeclared); }\n", 1, "'undeclared' : undeclared identifier"},
+        {"void main() {\n    float x = 1.0 \xc3\xa9;\n}\n", 2, "not valid GLSL"},
+        {"float unused() { return vec3(1.0); }\nvoid main() {}\n", 1, "not valid GLSL: 'return'"},
+        // nesting that would exhaust the minifier's stack or the compiler's
+        {"void f() {" + repeated("{", 100000) + repeated("}", 100000) + "}\n", 1,
+         "statements nest more than 256 deep"},
+        {"void f() {\nfloat x = " + repeated("(", 100000) + "1.0" + repeated(")", 100000) + ";\n}\n", 2,
+         "brackets nest more than 256 deep"},
+        {"void f() {\nfloat x = 1.0" + repeated("+1.0", 40000) + ";\n}\n", 2,
+         "an expression longer than 30000 tokens"},
+        {"#define F(x) x\nvoid f() { float x = " + repeated("F(", 300) + "1.0" + repeated(")", 300) + "; }\n", 2,
+         "macros are written out inside each other more than 256 deep"},
+        {"#define F(x) x\nvoid f() { float x = " + repeated("F(", 100000) + "1.0" + repeated(")", 100000) + "; }\n",
+         2, "the macros write out more than 1000000 tokens"},
+        {doublingMacros(), 22, "the macros write out more than 1000000 tokens"},
+        {"void main() {}\nprecision highp float\n", 2, "the text ends early"},
+        // constructs the minifier does not handle
         {"#version 130\nstruct S { float x; };\n", 2, "'struct' is not handled"},
         {"#version 130\n#ifdef X\nfloat y;\n#endif\n", 3, "code inside #if blocks is not handled"},
         {"#version 130\n#endif\n", 2, "#endif without #if"},
@@ -200,13 +245,123 @@ TEST(MinifyShaders, RefusesWhatItDoesNotHandleAndSaysWhere)
     };
     for(const auto& c : cases)
     {
+        const std::string shown = c.text.substr(0, 80);
         std::vector<ShaderUnit> units = {{"first", "void main() {}\n"}, {"second", c.text}};
         MinifyProblem problem;
-        EXPECT_FALSE(minifyShaders(units, problem)) << c.text;
-        EXPECT_EQ(problem.unit, "second") << c.text;
-        EXPECT_EQ(problem.line, c.line) << c.text;
-        EXPECT_NE(problem.message.find(c.message), std::string::npos) << c.text << ": " << problem.message;
+        EXPECT_FALSE(minifyShaders(units, problem)) << shown;
+        EXPECT_EQ(problem.unit, "second") << shown;
+        EXPECT_EQ(problem.line, c.line) << shown;
+        EXPECT_NE(problem.message.find(c.message), std::string::npos) << shown << ": " << problem.message;
+        EXPECT_FALSE(problem.minifierFault) << shown;
         EXPECT_EQ(units[0].text, "void main() {}\n") << "units are left as they were";
+    }
+}
+
+TEST(MinifyShaders, MinifiesUpToItsBoundsIntoValidGlsl)
+{
+    const std::string cases[] = {
+        "void main() {" + repeated("{", 256) + repeated("}", 256) + "}\n",
+        "void main() { float x = " + repeated("(", 256) + "1.0" + repeated(")", 256) + "; }\n",
+        "void main() { float x = 1.0" + repeated("+1.0", 14990) + "; }\n",
+    };
+    for(const std::string& text : cases)
+    {
+        std::vector<ShaderUnit> units = {{"unit", text}};
+        MinifyProblem problem;
+        EXPECT_TRUE(minifyShaders(units, problem)) << text.substr(0, 80) << ": " << problem.message;
+    }
+}
+
+TEST(MinifyShaders, HandsOutNoNameThatGlslReserves)
+{
+    // Enough locals to reach the three-letter names: gl_ and those with __ are reserved.
+    std::string text = "void main()\n{\n    float sum = 0.0;\n";
+    for(int n = 0; n < 30000; ++n) text += "    float v" + std::to_string(n) + " = sum;\n";
+    const std::string out = minified({text + "    gl_FragColor = vec4(sum);\n}\n"})[0];
+    EXPECT_EQ(out.find("gl_="), std::string::npos);
+    EXPECT_EQ(out.find("__"), std::string::npos);
+    EXPECT_NE(out.find("float gma="), std::string::npos) << "the names after gl_ are handed out";
+}
+
+namespace fs = std::filesystem;
+
+std::string readFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeFile(const fs::path& path, const std::string& contents)
+{
+    std::ofstream(path, std::ios::binary) << contents;
+}
+
+// vantrel-minify run in a fresh directory holding two linked units, an output directory and a pipe.
+class MinifyTool : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        static int runs = 0;
+        dir =
+            fs::temp_directory_path() / ("vantrel-minify-" + std::to_string(getpid()) + "-" + std::to_string(runs++));
+        fs::remove_all(dir);
+        fs::create_directories(dir / "out");
+        fs::create_directories(dir / "other");
+        writeFile(dir / "main.frag",
+                  "#version 130\nfloat wave(float t);\nvoid main() { gl_FragColor = vec4(wave(1.0)); }\n");
+        writeFile(dir / "wave.frag", "#version 130\nfloat wave(float t) { return sin(t); }\n");
+        writeFile(dir / "other/wave.frag", "float wave(float t) { return t; }\n");
+        ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    // Its messages go to errors.txt.
+    int minify(const std::string& arguments)
+    {
+        const int status = std::system(
+            ("cd " + dir.string() + " && " + VANTREL_MINIFY + " " + arguments + " 2> errors.txt").c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::string errors() { return readFile(dir / "errors.txt"); }
+
+    fs::path dir;
+};
+
+TEST_F(MinifyTool, WritesEachShaderMinifiedUnderItsOwnName)
+{
+    ASSERT_EQ(minify("--out-dir out main.frag wave.frag"), 0) << errors();
+    EXPECT_EQ(readFile(dir / "out/main.frag"), "#version 130\nfloat a(float);void main(){gl_FragColor=vec4(a(1.));}");
+    EXPECT_EQ(readFile(dir / "out/wave.frag"), "#version 130\nfloat a(float a){return sin(a);}");
+}
+
+TEST_F(MinifyTool, RefusesBadArgumentsAndInputsBeforeWritingAnything)
+{
+    writeFile(dir / "accent.frag", "#version 130\n// a caf\xc3\xa9\nvoid main() {}\n");
+    writeFile(dir / "broken.frag", "uniform float iTime;\nvoid main()\n{\n    float x = iTime +;\n}\n");
+    writeFile(dir / "deep.frag", "void main() {" + repeated("{", 100000) + repeated("}", 100000) + "}\n");
+    const struct {
+        const char* arguments;
+        const char* message; // a part of what the tool says
+    } cases[] = {
+        {"main.frag", "usage: vantrel-minify"},
+        {"--out-dir out", "usage: vantrel-minify"},
+        {"--out-dir pipe main.frag", "cannot write pipe/main.frag: Not a directory"},
+        {"--out-dir /dev/null main.frag", "cannot write /dev/null/main.frag: Not a directory"},
+        {"--out-dir wave.frag main.frag", "cannot write wave.frag/main.frag: Not a directory"},
+        {"--out-dir absent main.frag", "cannot write absent/main.frag: absent: No such file or directory"},
+        {"--out-dir out wave.frag other/wave.frag", "two inputs are named wave.frag"},
+        {"--out-dir out main.frag pipe", "cannot read pipe: a pipe or a socket, not a file"},
+        {"--out-dir out main.frag accent.frag", "accent.frag:2:9: shader sources are ASCII"},
+        {"--out-dir out main.frag broken.frag", "broken.frag:4: not valid GLSL: syntax error"},
+        {"--out-dir out main.frag deep.frag", "deep.frag:1: statements nest more than 256 deep"},
+    };
+    for(const auto& c : cases)
+    {
+        EXPECT_EQ(minify(c.arguments), 2) << c.arguments;
+        EXPECT_NE(errors().find(c.message), std::string::npos) << c.arguments << ": " << errors();
+        EXPECT_TRUE(fs::is_empty(dir / "out")) << c.arguments;
     }
 }
 

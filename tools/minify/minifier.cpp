@@ -9,6 +9,8 @@
 #include <map>
 #include <set>
 
+#include "minify/reference_compiler.h"
+
 namespace {
 
 // ---- words of the language ----
@@ -83,6 +85,14 @@ struct Failure {
     int line;
     std::string message;
 };
+
+// Bounds that keep the minifier's recursion and the reference compiler's within their stacks; the demo's shaders
+// stay far below them.
+const int maxNesting = 256; // statements in statements, brackets in brackets, macros written out in macros
+// glslang builds a chain of operators as a tree as deep as the chain is long, and walks it recursively: a chain
+// of 70,000 tokens still fits its 8 MB stack, 80,000 do not. The longest in the demo, the song's index, has 6,200.
+const int maxExpressionTokens = 30000;
+const size_t maxExpandedTokens = 1000000; // what the macros of one unit write out: no exponential growth
 
 bool isWordStart(char ch)
 {
@@ -242,6 +252,8 @@ public:
 private:
     std::map<std::string, Macro> macros;
     std::set<std::string> expanding;   // no macro is written out inside itself
+    int expansionDepth = 0;            // of the macro being written out, 1 outside any
+    size_t written = 0;                // tokens the macros have written out or copied
     std::set<std::string> conditional; // macros that a conditional directive tests or defines: kept as written
 
     static std::string kindOf(const Token& token) { return token.parts.empty() ? "" : token.parts[0].text; }
@@ -323,6 +335,10 @@ private:
     // Appends `tokens` to `out` with the macros in them written out; `line` is the use's line (-1: their own).
     void expand(const std::vector<Token>& tokens, std::vector<Token>& out, int line)
     {
+        if(++expansionDepth > maxNesting)
+            throw Failure{line >= 0 || tokens.empty() ? line : tokens.front().line,
+                          "macros are written out inside each other more than " + std::to_string(maxNesting) +
+                              " deep"};
         for(size_t i = 0; i < tokens.size(); ++i)
         {
             Token token = tokens[i];
@@ -332,7 +348,7 @@ private:
             const bool call = i + 1 < tokens.size() && tokens[i + 1].text == "(";
             if(found == macros.end() || (found->second.functionLike && !call))
             {
-                out.push_back(token);
+                writeOut(token, out);
                 continue;
             }
             const Macro& macro = found->second;
@@ -355,6 +371,7 @@ private:
                         continue;
                     }
                     depth += (text == "(" || text == "[") - (text == ")" || text == "]");
+                    countWritten(tokens[i]);
                     arguments.back().push_back(tokens[i]);
                 }
                 if(macro.parameters.empty() && arguments.size() == 1 && arguments[0].empty()) arguments.clear();
@@ -366,7 +383,7 @@ private:
                 {
                     const auto parameter = std::find(macro.parameters.begin(), macro.parameters.end(), part.text);
                     if(part.kind != Kind::word || parameter == macro.parameters.end())
-                        body.push_back(part);
+                        writeOut(part, body);
                     else
                         expand(arguments[size_t(parameter - macro.parameters.begin())], body, -1);
                 }
@@ -375,6 +392,19 @@ private:
             expand(body, out, token.line);
             expanding.erase(token.text);
         }
+        --expansionDepth;
+    }
+    // The text's own tokens pass freely; those a macro writes out, and the arguments it copies, are counted.
+    void writeOut(const Token& token, std::vector<Token>& out)
+    {
+        if(expansionDepth > 1) countWritten(token);
+        out.push_back(token);
+    }
+    void countWritten(const Token& token)
+    {
+        if(++written > maxExpandedTokens)
+            throw Failure{token.line,
+                          "the macros write out more than " + std::to_string(maxExpandedTokens) + " tokens"};
     }
 };
 
@@ -437,6 +467,7 @@ private:
     std::set<std::string> declaredHere;             // the unit's globals so far
     std::vector<std::map<std::string, int>> scopes; // the locals seen at this point, innermost last
     int function = -1;
+    int nesting = 0; // of the statement being read
 
     // -- looking at tokens --
     Token& current()
@@ -458,6 +489,16 @@ private:
     {
         return i + ahead < tokens.size() && tokens[i + ahead].kind == Kind::word &&
                !isKeyword(tokens[i + ahead].text);
+    }
+    // Past the next semicolon.
+    void skipStatement()
+    {
+        while(!at(";"))
+        {
+            current();
+            ++i;
+        }
+        ++i;
     }
     void expect(const char* text)
     {
@@ -574,8 +615,7 @@ private:
     {
         if(at("precision"))
         {
-            while(!at(";")) ++i;
-            ++i;
+            skipStatement();
             return;
         }
         if(at(";"))
@@ -675,6 +715,8 @@ private:
     // -- statements and expressions --
     void statement()
     {
+        if(++nesting > maxNesting)
+            throw Failure{current().line, "statements nest more than " + std::to_string(maxNesting) + " deep"};
         if(at("{"))
         {
             ++i;
@@ -733,12 +775,10 @@ private:
             expect(":");
         }
         else if(at("precision"))
-        {
-            while(!at(";")) ++i;
-            ++i;
-        }
+            skipStatement();
         else
             simpleStatement();
+        --nesting;
     }
     // A declaration or an expression, with its semicolon.
     void simpleStatement()
@@ -763,17 +803,23 @@ private:
     void expression(std::initializer_list<const char*> stops)
     {
         int depth = 0;
-        for(;; ++i)
+        for(int length = 1;; ++i, ++length)
         {
             Token& token = current();
             if(token.kind == Kind::directive) throw Failure{token.line, "a directive inside a statement"};
+            if(length > maxExpressionTokens)
+                throw Failure{token.line,
+                              "an expression longer than " + std::to_string(maxExpressionTokens) + " tokens"};
             if(depth == 0)
                 for(const char* stop : stops)
                     if(token.kind == Kind::symbol && token.text == stop) return;
             if(token.kind == Kind::symbol)
             {
                 if(token.text == "(" || token.text == "[")
-                    ++depth;
+                {
+                    if(++depth > maxNesting)
+                        throw Failure{token.line, "brackets nest more than " + std::to_string(maxNesting) + " deep"};
+                }
                 else if(token.text == ")" || token.text == "]")
                     --depth;
                 else if(token.text == "{" || token.text == "}" || (token.text == ";" && depth > 0))
@@ -838,7 +884,7 @@ void dropUnreachable(Program& program, std::vector<std::vector<Token>>& tokens)
 
 // ---- naming ----
 
-// 1 and 2 character names, in the order they are handed out.
+// 1, 2 and 3 character names, in the order they are handed out; none that GLSL reserves (gl_, __).
 std::vector<std::string> candidateNames()
 {
     std::string first, next;
@@ -851,7 +897,8 @@ std::vector<std::string> candidateNames()
         for(char b : next) names.push_back(std::string{a, b});
     for(char a : first)
         for(char b : next)
-            for(char c : next) names.push_back(std::string{a, b, c});
+            for(char c : next)
+                if(std::string{a, b, c} != "gl_" && !(b == '_' && c == '_')) names.push_back(std::string{a, b, c});
     return names;
 }
 
@@ -1037,9 +1084,30 @@ bool minifyShaders(std::vector<ShaderUnit>& units, MinifyProblem& problem)
             problem = {units[u].name, failure.line, failure.message};
             return false;
         }
+        // The minifier reads only what it needs to rename: whether the unit is GLSL is the compiler's to say.
+        CompilerRefusal refusal;
+        if(!referenceCompilerAccepts(units[u].text, refusal))
+        {
+            problem = {units[u].name, refusal.line, "not valid GLSL: " + refusal.message};
+            return false;
+        }
     }
     dropUnreachable(program, tokens);
     nameSymbols(program, tokens);
-    for(size_t u = 0; u < units.size(); ++u) units[u].text = write(tokens[u], program);
+    std::vector<std::string> minified;
+    for(size_t u = 0; u < units.size(); ++u)
+    {
+        minified.push_back(write(tokens[u], program));
+        CompilerRefusal refusal;
+        if(!referenceCompilerAccepts(minified.back(), refusal))
+        {
+            problem = {units[u].name, 0,
+                       "the minifier made GLSL that the compiler refuses (" + refusal.message + " at line " +
+                           std::to_string(refusal.line) + " of the minified text)",
+                       true};
+            return false;
+        }
+    }
+    for(size_t u = 0; u < units.size(); ++u) units[u].text = minified[u];
     return true;
 }

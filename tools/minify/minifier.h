@@ -12,8 +12,9 @@ struct ShaderUnit {
 
 struct MinifyProblem {
     std::string unit;
-    int line = 0;
+    int line = 0; // of the unit; 0 when the problem has none
     std::string message;
+    bool minifierFault = false; // the unit is good GLSL, and what the minifier made of it is not
 };
 
 // Minifies every unit in place: comments and spaces out, every macro written out where it is used, each float
@@ -21,8 +22,11 @@ struct MinifyProblem {
 // declarations that no program can reach left out, and identifiers shortened. Names defined at global scope
 // get one new name in every unit; locals get names per function, avoiding the global names the function uses.
 // Kept as they are: main, uniforms and shader inputs and outputs, built-ins, gl_* and every name no unit
-// defines. False, with the unit, the line and the reason, for a construct the minifier does not handle
-// (structs, layout qualifiers, conditional directives); the units are then left as they were.
+// defines. Each unit and its minified text must compile as a fragment shader with the reference compiler
+// (minify/reference_compiler.h).
+// False, with the unit, the line and the reason, for a unit that is not valid GLSL, for a construct the minifier
+// does not handle (structs, layout qualifiers, conditional directives), for nesting or macros beyond its bounds,
+// and for a minified text that the compiler refuses; the units are then left as they were.
 bool minifyShaders(std::vector<ShaderUnit>& units, MinifyProblem& problem);
 
 // The shortest GLSL float literal that reads back as the same float as `literal` (digits, a point or an

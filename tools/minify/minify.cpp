@@ -1,18 +1,18 @@
 // Minifies GLSL fragment shaders that are linked together, as the party build embeds them. Usage:
 //   vantrel-minify --out-dir DIR FILE...
 // Each FILE (includes already expanded) is written to DIR under its own file name, with the names the files
-// share renamed alike. A bad argument or a shader the minifier does not handle ends it with exit code 2 before
-// anything is written; a failed write with 1.
+// share renamed alike. A bad argument, an output that cannot go where it is named, or a shader that is not ASCII,
+// not valid GLSL or not handled by the minifier ends it with exit code 2 before anything is written; a failed
+// write, or a minified text that the GLSL compiler refuses, with 1 and nothing written.
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <memory>
-#include <sstream>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "common/output_file.h"
 #include "minify/minifier.h"
+#include "source_text.h"
 
 int main(int argc, char** argv)
 {
@@ -38,42 +38,53 @@ int main(int argc, char** argv)
         return 2;
     }
 
+    // Where each output goes, checked before any work.
+    std::vector<PendingOutput> outputs;
+    std::set<std::string> names;
+    for(const std::string& path : paths)
+    {
+        const std::string name = std::filesystem::path(path).filename().string();
+        outputs.push_back({outDir + "/" + name, {}});
+        std::string problem = outputPathProblem(outputs.back().path);
+        if(problem.empty() && !names.insert(name).second)
+            problem = "two inputs are named " + name + ", and each output takes its input's name";
+        if(!problem.empty())
+        {
+            std::fprintf(stderr, "vantrel-minify: %s\n", problem.c_str());
+            return 2;
+        }
+    }
+
     std::vector<ShaderUnit> units;
     for(const std::string& path : paths)
     {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream text;
-        if(!in || std::filesystem::is_directory(path) || !(text << in.rdbuf()))
+        std::string text;
+        SourceProblem unread;
+        if(!readSourceFile(path, text, unread))
         {
-            std::fprintf(stderr, "vantrel-minify: cannot read %s\n", path.c_str());
+            std::fprintf(stderr, "vantrel-minify: %s\n", unread.message.c_str());
             return 2;
         }
-        units.push_back({path, text.str()});
+        const TextPlace place = firstNonAsciiByte(text);
+        if(place.line > 0)
+        {
+            std::fprintf(stderr, "vantrel-minify: %s:%d:%d: shader sources are ASCII\n", path.c_str(), place.line,
+                         place.column);
+            return 2;
+        }
+        units.push_back({path, text});
     }
     MinifyProblem problem;
     if(!minifyShaders(units, problem))
     {
-        std::fprintf(stderr, "vantrel-minify: %s:%d: %s\n", problem.unit.c_str(), problem.line,
+        const std::string line = problem.line > 0 ? ":" + std::to_string(problem.line) : "";
+        std::fprintf(stderr, "vantrel-minify: %s%s: %s\n", problem.unit.c_str(), line.c_str(),
                      problem.message.c_str());
-        return 2;
+        return problem.minifierFault ? 1 : 2;
     }
-    // Every output is finished under its temporary name before any of them takes its final name.
-    std::vector<std::unique_ptr<OutputFile>> files;
-    for(const ShaderUnit& unit : units)
-    {
-        const std::string name = std::filesystem::path(unit.name).filename().string();
-        files.push_back(std::make_unique<OutputFile>(outDir + "/" + name));
-        if(!files.back()->write(unit.text.data(), unit.text.size()) || !files.back()->finish())
-        {
-            std::fprintf(stderr, "vantrel-minify: %s\n", files.back()->error().c_str());
-            return 1;
-        }
-    }
-    for(auto& file : files)
-        if(!file->commit())
-        {
-            std::fprintf(stderr, "vantrel-minify: %s\n", file->error().c_str());
-            return 1;
-        }
-    return 0;
+    for(size_t u = 0; u < units.size(); ++u) outputs[u].bytes = units[u].text;
+    std::string error;
+    if(writeOutputs(outputs, error)) return 0;
+    std::fprintf(stderr, "vantrel-minify: %s\n", error.c_str());
+    return 1;
 }
