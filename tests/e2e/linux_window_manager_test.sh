@@ -22,7 +22,8 @@ export DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$work/bus")
 
 xfwm4 --compositor=off --sm-client-disable >"$work/xfwm4.log" 2>&1 &
 started $!
-waitUntil 60 "xfwm4 to manage the screen" bash -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'"
+managesScreen() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
+waitUntil 60 "xfwm4 to manage the screen" managesScreen
 xfce4-panel --sm-client-disable >"$work/panel.log" 2>&1 &
 started $!
 # The work area of the screen starts below the panel once the panel has reserved its rows.
