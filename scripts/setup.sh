@@ -14,6 +14,7 @@ packages=(
   wine wine32 libgl1-mesa-dri:i386 libglx-mesa0:i386 libgl1:i386 libglx0:i386
   xvfb xdotool x11-utils imagemagick
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
+  xfwm4 xfce4-panel
   pulseaudio pulseaudio-utils
   ffmpeg sox
   emscripten node-acorn nodejs chromium

@@ -2,7 +2,8 @@
 # vantrel.exe under Wine plays the whole demo by itself through wave-out into a PulseAudio null sink: the
 # sink's monitor holds the soundtrack that the headless renderer makes, Space pauses sound and picture
 # together and resumes both where they stood, and the program ends with 0 after 157 s of audio. Then, with
-# no sound driver at all, it warns once and the demo still runs, silently, on a clock of its own.
+# no sound driver at all, it warns once, in a line and not in a box that waits, and the demo still runs,
+# silently, on a clock of its own.
 source "$(dirname "$0")/e2e_lib.sh"
 deadline 1700
 needWindowsProgram
@@ -52,17 +53,22 @@ below "$ended" 160 && ! below "$ended" 156 || fail "the demo ended after $ended 
 log "the demo ended after $ended s of the song"
 
 log "no audio device: Wine without its sound drivers"
-startPlayer windows WINEDLLOVERRIDES="winepulse.drv,winealsa.drv,wineoss.drv=d"
+# Wine prints what the program hands a debugger (OutputDebugString) on its debugstr channel.
+startPlayer windows WINEDEBUG=-all,warn+debugstr WINEDLLOVERRIDES="winepulse.drv,winealsa.drv,wineoss.drv=d"
 chooseSmallPicture
 settingsClick party
 waitForLoadingPicture 60
 waitUntil 1200 "the warning that there is no sound" grep -q 'the demo plays without sound' "$work/run$run.log"
-warning=$(windowNamed '^Vantrel/Korvex$' 10)
-read -r boxX boxY boxWidth boxHeight < <(windowGeometry "$warning")
-keysAt $((boxX + boxWidth / 2)) $((boxY + boxHeight / 2)) Return
-waitUntil 10 "the warning to close" bash -c "! xwininfo -id $warning | grep -q IsViewable"
+# The warning is a line for whoever watches, not a message box that holds the demo until someone answers it.
 waitUntil 15 "the picture to move without a device" pictureMoves
+! hasWindowNamed '^Vantrel/Korvex$' || fail "a window of the program's title stands over the demo"
 checkPause
 keysAt 900 500 Escape
 expectExit 90 0 "Escape while playing without a device"
+cat >"$work/warning-expected.txt" <<'EOF'
+vantrel: no audio device could be opened; the demo plays without sound.
+warn:debugstr:OutputDebugStringA "vantrel: no audio device could be opened; the demo plays without sound.\n"
+EOF
+tr -d '\r' <"$work/run$run.log" | sed 's/^[0-9a-f]*:warn:/warn:/' | diff "$work/warning-expected.txt" - ||
+  fail "without a device the program did not say just its warning, on stderr and to the debugger (above)"
 log "PASS"

@@ -1,4 +1,4 @@
-// The demo window: an SDL2 borderless window over the whole primary display with a compatibility-profile
+// The demo window: an SDL2 full-screen window over the whole primary display with a compatibility-profile
 // (legacy) OpenGL context, and its input: Escape, the right mouse button and closing end the demo, Space
 // pauses it.
 #include <SDL.h>
@@ -37,9 +37,11 @@ void createDemoWindow()
 
     askForLegacyGlContext();
 
+    // Full screen at the desktop's mode, on the display where the window is placed: a window manager then puts
+    // it over that whole display, above its panels, rather than in the work area they leave.
     const SDL_Rect area = primaryDisplayBounds();
     demoWindow = SDL_CreateWindow(demoWindowTitle, area.x, area.y, area.w, area.h,
-                                  SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN);
+                                  SDL_WINDOW_OPENGL | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_SHOWN);
     if(!demoWindow)
         failWithSdlError("No double-buffered RGB OpenGL visual with depth and stencil is available for the "
                          "demo window");

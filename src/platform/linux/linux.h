@@ -1,7 +1,8 @@
 // The pieces of the Linux backend (the program `vantrel`).
 // Implemented services of the Platform table:
 //  - settings: a GTK 3 window with the core's labels and lists; every choice goes to the core's handlers.
-//  - window: an SDL2 borderless window over the primary display (SDL's display 0).
+//  - window: an SDL2 full-screen window at the desktop's mode over the primary display (SDL's display 0), which
+//    window managers put above their panels.
 //  - GL context: SDL2 compatibility-profile context, entry points through SDL_GL_GetProcAddress.
 //  - present: SDL_GL_SwapWindow, then every waiting SDL event.
 //  - audio clock: SDL2 audio, the buffer handed over period by period in the callback, the position smoothed
@@ -20,7 +21,7 @@ void runSettingsWindow();
 // A modal GTK error message, when GTK is running; otherwise nothing.
 void showErrorDialog(const char* message);
 
-// Creates the borderless demo window over the whole primary display with a compatibility-profile context.
+// Creates the full-screen demo window over the whole primary display with a compatibility-profile context.
 void createDemoWindow();
 // Closes the demo window so that an error message is not hidden behind it; harmless before it exists.
 void closeDemoWindow();

@@ -83,11 +83,6 @@ void hideDemoWindow()
     if(demoWindow) ShowWindow(demoWindow, SW_HIDE);
 }
 
-HWND demoWindowHandle()
-{
-    return demoWindow;
-}
-
 bool pumpDemoMessages()
 {
     SwapBuffers(deviceContext);

@@ -46,6 +46,12 @@ void writeToStderr(const char* text)
     WriteFile(GetStdHandle(STD_ERROR_HANDLE), text, DWORD(lstrlenA(text)), &written, nullptr);
 }
 
+void warn(const char* line)
+{
+    writeToStderr(line);
+    OutputDebugStringA(line);
+}
+
 void failWithMessage(const char* message)
 {
     // Under Wine, or from a console, the message is also on stderr.

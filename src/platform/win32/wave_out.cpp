@@ -69,9 +69,7 @@ void startWaveOut(const void* frames, uint32_t frameCount, uint32_t sampleRate, 
 
     // The demo still plays, in silence, on a clock that starts now.
     waveOut = nullptr;
-    writeToStderr("vantrel: no sound device could be opened; the demo plays without sound.\n");
-    MessageBoxA(demoWindowHandle(), "No sound device could be opened: the demo plays without sound.", programTitle,
-                MB_OK | MB_ICONWARNING);
+    warn("vantrel: no audio device could be opened; the demo plays without sound.\n");
     runOwnClockFrom(0, frameCount, false);
 }
 
@@ -99,7 +97,7 @@ uint32_t waveOutFrames()
     {
         // The device went away (unplugged, its service stopped): carry on in silence from the last position
         // rather than freeze the picture for good.
-        writeToStderr("vantrel: the sound device stopped answering; the demo goes on without sound.\n");
+        warn("vantrel: the audio device stopped answering; the demo goes on without sound.\n");
         runOwnClockFrom(lastFrames, songHeader.dwBufferLength / frameBytes, settings.paused == 1);
         return lastFrames;
     }

@@ -7,7 +7,7 @@
 //    wglGetProcAddress.
 //  - present: SwapBuffers, then PeekMessage until the queue is empty.
 //  - audio clock: wave-out, the whole buffer in one write, the position asked for in samples; without a device
-//    (or when it stops answering) a warning and PlaybackClock on the performance counter.
+//    (or when it stops answering) a warning line and PlaybackClock on the performance counter.
 //  - input: Escape, the right button and closing quit (exit 0); Space pauses and restarts the device.
 //  - failure messages: a message box (and stderr), exit 1.
 #pragma once
@@ -23,8 +23,6 @@ void runSettingsWindow(HINSTANCE instance);
 void createDemoWindow(HINSTANCE instance);
 // Hides the demo window so that a message box is not drawn behind it; harmless before it exists.
 void hideDemoWindow();
-// The demo window, for owning message boxes; null before it exists.
-HWND demoWindowHandle();
 // Presents the frame drawn since the last call, then handles every waiting message; false on WM_QUIT.
 bool pumpDemoMessages();
 
@@ -36,5 +34,8 @@ uint32_t waveOutFrames();
 
 // Writes the text to the standard error handle, where there is one (under Wine, or from a console): no C runtime.
 void writeToStderr(const char* text);
+// A line for whoever watches while the demo goes on: on stderr and on a debugger's output (OutputDebugString),
+// never in a message box, which would hold the demo until someone answers it.
+void warn(const char* line);
 // Writes the message to stderr, shows it in a message box and ends the process with exit code 1.
 [[noreturn]] void failWithMessage(const char* message);
