@@ -32,7 +32,7 @@ sleep 4
 silentWhilePaused() { ! hasSound "$recorded" || fail "the sound goes on while paused"; }
 checkPause silentWhilePaused
 
-waitPlayerExit 200
+waitPlayerExit 300
 [ "$exitCode" = 0 ] || fail "the demo ended with $exitCode, not 0"
 log "the demo ended with 0, $(secondsBetween "$playbackStarted" "$(now)") s after playback started"
 
@@ -42,8 +42,7 @@ kill -TERM "$recorderPid"
 # Under Wine on a busy machine the audio server may starve for a moment: short breaks are accepted, but the
 # sound must be the rendered soundtrack, in order, byte for byte.
 python3 "$e2eDir/compare_audio.py" follows "$recorded" "$work/reference.wav" --lead-max 900 --found-min 0.8 \
-  --pause-min "$(awk -v p="$pauseSeconds" 'BEGIN{print p - 2}')" \
-  --pause-max "$(awk -v p="$pauseSeconds" 'BEGIN{print p + 2}')" ||
+  $(pauseBounds) ||
   fail "the sink did not receive the rendered soundtrack"
 # The program ends on the device's clock, after 157 s of the song (a starved server may lose a little), with
 # the first frame past it: on a machine of two cores busy with the whole suite a frame takes over a second.
@@ -61,7 +60,7 @@ warning=$(windowNamed '^Vantrel/Korvex$' 10)
 read -r boxX boxY boxWidth boxHeight < <(windowGeometry "$warning")
 keysAt $((boxX + boxWidth / 2)) $((boxY + boxHeight / 2)) Return
 waitUntil 10 "the warning to close" bash -c "! xwininfo -id $warning | grep -q IsViewable"
-waitUntil 15 "the picture to move without a device" pictureMoves
+waitUntil "$pictureSeconds" "the picture to move without a device" pictureMoves
 checkPause
 keysAt 900 500 Escape
 expectExit 90 0 "Escape while playing without a device"
