@@ -59,6 +59,14 @@ deadline() {
 # Records a process started by the caller so that it is stopped at the end.
 started() { startedPids+=("$1"); }
 
+# The limits of the waits below are sized for a machine of two cores that runs the whole suite at once, where a
+# server takes seconds to start and a frame more than one: each bounds an event that a passing run meets long
+# before, so no passing run waits one out.
+serverStartSeconds=120   # Xvfb, Xorg or PulseAudio to take connections
+pictureSeconds=60        # the picture to stand still or to move, at a frame or more a second
+studioAnswerSeconds=300  # the studio to answer a change or a key: between two frames it renders a block of music
+wholeSongSeconds=1500    # the whole soundtrack rendered, by the studio or by vantrel-render
+
 # waitUntil SECONDS DESCRIPTION COMMAND...: polls COMMAND every 0.1 s; fails when it never succeeds.
 waitUntil() {
   local seconds=$1 what=$2
@@ -91,7 +99,7 @@ startX() {
   local displayFile=$work/display
   Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$displayFile" >"$work/xvfb.log" 2>&1 &
   started $!
-  waitUntil 10 "Xvfb to start" test -s "$displayFile"
+  waitUntil "$serverStartSeconds" "Xvfb to start" test -s "$displayFile"
   export DISPLAY=":$(cat "$displayFile")"
   log "X server on $DISPLAY"
 }
@@ -139,7 +147,7 @@ END
   Xorg -displayfd 3 -config "$work/xorg.conf" -logfile "$work/xorg.log" -noreset -nolisten tcp -novtswitch \
     -sharevts 3>"$displayFile" >"$work/xorg-out.log" 2>&1 &
   started $!
-  waitUntil 20 "Xorg to start" test -s "$displayFile"
+  waitUntil "$serverStartSeconds" "Xorg to start" test -s "$displayFile"
   export DISPLAY=":$(cat "$displayFile")"
   xrandr --newmode primary-mode 148.50 1920 2008 2052 2200 1080 1084 1089 1125 +hsync +vsync
   xrandr --newmode second-mode 108.00 1280 1328 1440 1688 1024 1025 1028 1066 +hsync +vsync
@@ -320,7 +328,7 @@ pictureAt() {
 }
 pictureDifference() { regionDifference "$work/$1.png" 960x540+0+0 "$work/$2.png" 960x540+0+0; }
 # Two pictures a second apart, the same or not: frames take a while on llvmpipe, so the picture is asked
-# again until it agrees or 15 s have passed.
+# again until it agrees or pictureSeconds have passed.
 pictureStandsStill() {
   pictureAt still-a
   sleep 1
@@ -333,17 +341,28 @@ pictureMoves() {
   pictureAt moving-b
   ! below "$(pictureDifference moving-a moving-b)" 0.05
 }
-# Space pauses the demo: the picture stands still until Space again, then moves on. Sets pauseSeconds.
+# A player takes each key at its next frame, which on a loaded machine comes up to a few seconds late, so the
+# silence of a pause may be shorter or longer than the time between the two keys by up to that much. The pause
+# is held long enough that the silence still shows it.
+pauseHoldSeconds=12
+pauseSlackSeconds=4
+# Space pauses the demo: the picture stands still until Space again, then moves on. Sets pauseSeconds, the time
+# between the two keys.
 checkPause() {
-  keysAt 900 500 space
   local started
   started=$(now)
-  waitUntil 15 "the picture to stand still while paused" pictureStandsStill
-  "$@"   # anything else to check while paused
   keysAt 900 500 space
+  waitUntil "$pictureSeconds" "the picture to stand still while paused" pictureStandsStill
+  "$@"   # anything else to check while paused
+  while below "$(secondsBetween "$started" "$(now)")" "$pauseHoldSeconds"; do sleep 0.2; done
   pauseSeconds=$(secondsBetween "$started" "$(now)")
-  waitUntil 15 "the picture to move on after the pause" pictureMoves
+  keysAt 900 500 space
+  waitUntil "$pictureSeconds" "the picture to move on after the pause" pictureMoves
   log "paused for $pauseSeconds s: the picture stood still, then moved on"
+}
+# The silence that the pause of checkPause may leave in the played audio, as compare_audio.py's options.
+pauseBounds() {
+  awk -v p="$pauseSeconds" -v slack="$pauseSlackSeconds" 'BEGIN{print "--pause-min", p - slack, "--pause-max", p + slack}'
 }
 
 # waitPlayerExit SECONDS: sets exitCode to the exit code of the player of the last startPlayer; fails when it
@@ -386,7 +405,7 @@ startPulse() {
     -L "module-null-sink sink_name=e2e rate=44100 format=s16le channels=2" -L "module-native-protocol-unix" \
     >"$work/pulse.log" 2>&1 &
   started $!
-  waitUntil 10 "PulseAudio to start" pactl info
+  waitUntil "$serverStartSeconds" "PulseAudio to start" pactl info
   pactl set-default-sink e2e
   export PULSE_SERVER=unix:$PULSE_RUNTIME_PATH/native
   log "PulseAudio with a null sink"
@@ -431,8 +450,8 @@ startStudio() {
   (cd "$work" && exec env "${environment[@]}" "$studio" "$@" >>"$studioLog" 2>&1) &
   studioPid=$!
   started "$studioPid"
-  waitForStudio 60 "the studio to watch its tree" '^vantrel-studio: watching '
-  read -r studioX studioY studioW studioH < <(windowGeometry "$(windowNamed '^vantrel studio$' 30)")
+  waitForStudio "$studioAnswerSeconds" "the studio to watch its tree" '^vantrel-studio: watching '
+  read -r studioX studioY studioW studioH < <(windowGeometry "$(windowNamed '^vantrel studio$' "$studioAnswerSeconds")")
 }
 # waitForStudio SECONDS WHAT REGEX: until a line of the studio's log matches.
 waitForStudio() { waitUntil "$1" "$2" grep -qE "$3" "$studioLog"; }
@@ -453,7 +472,7 @@ studioFrame() {
   local before line
   before=$(studioLines '^vantrel-studio: wrote frame-')
   studioKeys p
-  waitUntil 180 "the studio's picture file" studioLinesAbove '^vantrel-studio: wrote frame-' "$before"
+  waitUntil "$studioAnswerSeconds" "the studio's picture file" studioLinesAbove '^vantrel-studio: wrote frame-' "$before"
   line=$(grep -E '^vantrel-studio: wrote frame-' "$studioLog" | tail -n 1)
   frameFile=$work/$(echo "$line" | sed -n 's/.*wrote \(frame-[0-9.]*\.png\).*/\1/p')
   frameTime=$(echo "$line" | sed -n 's/.*song time \([0-9.]*\) s.*/\1/p')

@@ -26,15 +26,14 @@ playbackStarted=$(now)
 log "playing"
 sleep 4
 checkPause
-waitPlayerExit 200
+waitPlayerExit 300
 [ "$exitCode" = 0 ] || fail "the demo ended with $exitCode, not 0"
 log "the demo ended with 0, $(secondsBetween "$playbackStarted" "$(now)") s after playback started"
 
 waitExit "$referencePid" 600
 [ "$exitCode" = 0 ] || fail "vantrel-render music failed (see $work/render-music.log)"
 python3 "$e2eDir/compare_audio.py" follows "$played" "$work/reference.wav" \
-  --pause-min "$(awk -v p="$pauseSeconds" 'BEGIN{print p - 2}')" \
-  --pause-max "$(awk -v p="$pauseSeconds" 'BEGIN{print p + 2}')" ||
+  $(pauseBounds) ||
   fail "the device did not receive the rendered soundtrack"
 # The disk driver writes each period as it is due, zeros while paused: the song played until the demo
 # ended is all that is not silence. The end comes with the first frame past 157 s, and on a machine of two
@@ -52,7 +51,7 @@ settingsClick party
 waitForLoadingPicture 60
 waitUntil 1200 "the warning that there is no sound" grep -q 'the demo plays without sound' "$work/run$run.log"
 sleep 2
-waitUntil 15 "the picture to move without a device" pictureMoves
+waitUntil "$pictureSeconds" "the picture to move without a device" pictureMoves
 checkPause
 keysAt 900 500 Escape
 expectExit 90 0 "Escape while playing without a device"

@@ -4,7 +4,7 @@
 # ASCII its FILE:LINE:COLUMN; a deleted shader is named and the picture goes on; a tree without the files runs
 # on the built-in sources with a message for each.
 source "$(dirname "$0")/e2e_lib.sh"
-deadline 600
+deadline 1700
 needStudio
 needRenderer
 
@@ -28,18 +28,18 @@ cp "$song" "$work/song.txt"
 # cut in the middle of the first note line of a pattern, as an editor that writes in steps leaves it for a while
 cut=$(grep -b -m 1 '^note 0.125 ' "$song" | cut -d: -f1)
 head -c $((cut + 9)) "$work/song.txt" >"$song"
-waitForStudio 30 "the song's error with its line" \
+waitForStudio "$studioAnswerSeconds" "the song's error with its line" \
   '^vantrel-studio: shaders/sound/song.txt:[0-9]+: .*old song plays on'
 studioAlive "with a half-written song"
 cp "$work/song.txt" "$song"
-waitForStudio 30 "the whole song read again" 'shaders/sound/song.txt: the song data is unchanged'
+waitForStudio "$studioAnswerSeconds" "the whole song read again" 'shaders/sound/song.txt: the song data is unchanged'
 log "the half-written song was refused with its line and the old song played on"
 
 log "a broken font.txt"
 font=$work/tree/shaders/screen/font.txt
 cp "$font" "$work/font.txt"
 echo "this is no font line" >>"$font"
-waitForStudio 30 "the font's error with its line" \
+waitForStudio "$studioAnswerSeconds" "the font's error with its line" \
   '^vantrel-studio: shaders/screen/font.txt:[0-9]+: .*last good font stays'
 studioAlive "with a broken font"
 cp "$work/font.txt" "$font"
@@ -55,18 +55,18 @@ cp "$work/post.frag" "$post"
 
 log "a deleted scene shader"
 rm "$work/tree/shaders/scenes/cells.frag"
-waitForStudio 30 "the deleted shader named" 'shaders/scenes/cells.frag: cannot be read \(No such file or directory\)'
+waitForStudio "$studioAnswerSeconds" "the deleted shader named" 'shaders/scenes/cells.frag: cannot be read \(No such file or directory\)'
 studioAlive "without cells.frag"
 studioFrame
 expectRenderedFrame "without cells.frag" "${size[@]}"
 kill -TERM "$studioPid"
-waitExit "$studioPid" 10
+waitExit "$studioPid" "$studioAnswerSeconds"
 
 log "a tree without the files"
 mkdir "$work/empty"
 startStudio SDL_AUDIODRIVER=dummy -- --source "$work/empty" --time 100 --paused "${size[@]}"
 # the 26 files: 16 library units, 4 scenes, loading, post, overlay, synthesizer, song and font
-waitUntil 60 "every missing file named" studioLinesAbove 'shaders/.*: cannot (be )?read' 25
+waitUntil "$studioAnswerSeconds" "every missing file named" studioLinesAbove 'shaders/.*: cannot (be )?read' 25
 studioFrame
 expectRenderedFrame "on the built-in sources" "${size[@]}"
 studioAlive "without a tree"

@@ -3,7 +3,7 @@
 # within seconds, at the same time; broken, its error shows with FILE:LINE in the window and on the terminal
 # while the last good picture stays; fixed, the picture comes back. Its frames are vantrel-render's.
 source "$(dirname "$0")/e2e_lib.sh"
-deadline 600
+deadline 1700
 needStudio
 needRenderer
 startX
@@ -28,23 +28,23 @@ greenShown() {
 log "a green tint saved"
 sed -i "${line}s/clamp(col, 0\., 1\.)/clamp(col, 0., 1.)*vec3(.1, 1., .1)/" "$scene"
 saved=$(now)
-waitUntil 60 "the green picture" greenShown
+waitUntil "$studioAnswerSeconds" "the green picture" greenShown
 log "the green picture is shown $(secondsBetween "$saved" "$(now)") s after the save"
 cp "$work/shown.png" "$work/green.png"
-waitForStudio 10 "the rebuild's report" 'graffiti.frag: rebuilt the Graffiti program'
+waitForStudio "$studioAnswerSeconds" "the rebuild's report" 'graffiti.frag: rebuilt the Graffiti program'
 studioFrame
 [ "$frameTime" = 30.000000000 ] || fail "the time moved from 30 s to $frameTime s with the rebuild"
 
 log "a syntax error saved"
 sed -i "${line}s/), 1\.);/) 1.);/" "$scene"
-waitForStudio 30 "the error with its file and line" "^shaders/scenes/graffiti.frag:$line:[0-9]+: error"
+waitForStudio "$studioAnswerSeconds" "the error with its file and line" "^shaders/scenes/graffiti.frag:$line:[0-9]+: error"
 # The panel, right of the picture, shows the error in red.
 errorInPanel() {
   screenshot "$work/error.png"
   convert "$work/error.png" -crop "$((studioW - 480))x$studioH+$((studioX + 480))+$studioY" +repage "$work/panel.png"
   below 0.0005 "$(convert "$work/panel.png" -fx 'r > 0.8 && g < 0.6 && b < 0.6' -format '%[fx:mean]' info:)"
 }
-waitUntil 60 "the error text in the panel" errorInPanel
+waitUntil "$studioAnswerSeconds" "the error text in the panel" errorInPanel
 studioPicture kept 480 270
 [ "$(compare -metric AE "$work/kept.png" "$work/green.png" null: 2>&1)" = 0 ] ||
   fail "the last good picture did not stay"
@@ -57,7 +57,7 @@ originalShown() {
   studioPicture shown 480 270
   [ "$(compare -metric AE "$work/shown.png" "$work/original.png" null: 2>&1)" = 0 ]
 }
-waitUntil 60 "the original picture" originalShown
+waitUntil "$studioAnswerSeconds" "the original picture" originalShown
 studioFrame
 expectRenderedFrame "after the fix" "${size[@]}"
 log "PASS"

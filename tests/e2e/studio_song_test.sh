@@ -3,7 +3,7 @@
 # the blocks that the note reaches, the studio renders only a few blocks again, playback stays at its time, and
 # the result is the soundtrack that a full render of the new song gives.
 source "$(dirname "$0")/e2e_lib.sh"
-deadline 880
+deadline 1700
 needStudio
 needRenderer
 startX
@@ -13,17 +13,17 @@ referencePid=$!
 started "$referencePid"
 
 startStudio SDL_AUDIODRIVER=dummy -- --source "$work/tree" --time 40 --paused --size 160x90 --fsaa 1
-waitForStudio 600 "the whole soundtrack" '^vantrel-studio: the soundtrack: 106 of 106 blocks rendered'
+waitForStudio "$wholeSongSeconds" "the whole soundtrack" '^vantrel-studio: the soundtrack: 106 of 106 blocks rendered'
 # writeMusic NAME: the M key; the soundtrack as NAME.wav
 writeMusic() {
   local before
   before=$(studioLines '^vantrel-studio: wrote music.wav')
   studioKeys m
-  waitUntil 60 "the soundtrack file" studioLinesAbove '^vantrel-studio: wrote music.wav' "$before"
+  waitUntil "$studioAnswerSeconds" "the soundtrack file" studioLinesAbove '^vantrel-studio: wrote music.wav' "$before"
   mv "$work/music.wav" "$work/$1.wav"
 }
 writeMusic before
-waitExit "$referencePid" 600
+waitExit "$referencePid" "$wholeSongSeconds"
 [ "$exitCode" = 0 ] || fail "vantrel-render music failed (see $work/render-music.log)"
 # blocks of 65536 frames (the studio's) whose samples differ between two soundtracks, as far as both go
 differingBlocks() {
@@ -46,7 +46,7 @@ song=$work/tree/shaders/sound/song.txt
 grep -q '^note 0.125 0.1875 A5 0.15$' "$song" || fail "song.txt has no note to change"
 sed -i 's/^note 0.125 0.1875 A5 0.15$/note 0.125 0.1875 B5 0.15/' "$song"
 log "one note changed"
-waitForStudio 300 "the new song" '^vantrel-studio: shaders/sound/song.txt: [0-9]+ of 106 blocks rendered'
+waitForStudio "$wholeSongSeconds" "the new song" '^vantrel-studio: shaders/sound/song.txt: [0-9]+ of 106 blocks rendered'
 rendered=$(sed -n 's/^vantrel-studio: shaders\/sound\/song.txt: \([0-9]*\) of 106 blocks rendered.*/\1/p' \
   "$studioLog")
 [ "$rendered" -lt 30 ] || fail "$rendered of 106 blocks were rendered again for one note"
@@ -60,7 +60,7 @@ studioFrame
 
 log "everything reloaded: the whole soundtrack of the new song"
 studioKeys r
-waitUntil 600 "the whole new soundtrack" studioLinesAbove 'song.txt: 106 of 106 blocks rendered' 0
+waitUntil "$wholeSongSeconds" "the whole new soundtrack" studioLinesAbove 'song.txt: 106 of 106 blocks rendered' 0
 writeMusic whole
 cmp -s "$work/after.wav" "$work/whole.wav" ||
   fail "the blocks rendered again differ from a whole render of the new song"

@@ -2,7 +2,7 @@
 # The studio's transport from the keyboard: seeks of 1 and 10 s, the next and the previous scene start, a typed
 # time, a loop between two marks and one scene alone each give the frame that vantrel-render draws at that time.
 source "$(dirname "$0")/e2e_lib.sh"
-deadline 600
+deadline 1700
 needStudio
 needRenderer
 startX

@@ -33,7 +33,7 @@ sleep 4
 silentWhilePaused() { ! hasSound "$recorded" || fail "the sound goes on while paused"; }
 checkPause silentWhilePaused
 
-waitPlayerExit 200
+waitPlayerExit 300
 [ "$exitCode" = 0 ] || fail "the demo ended with $exitCode, not 0"
 log "the demo ended with 0, $(secondsBetween "$playbackStarted" "$(now)") s after playback started"
 
@@ -43,8 +43,7 @@ kill -TERM "$recorderPid"
 # Under Wine on a busy machine the audio server may starve for a moment: short breaks are accepted, but the
 # sound must be the rendered soundtrack, in order, byte for byte.
 python3 "$e2eDir/compare_audio.py" follows "$recorded" "$work/reference.wav" --lead-max 900 --found-min 0.8 \
-  --pause-min "$(awk -v p="$pauseSeconds" 'BEGIN{print p - 2}')" \
-  --pause-max "$(awk -v p="$pauseSeconds" 'BEGIN{print p + 2}')" ||
+  $(pauseBounds) ||
   fail "the sink did not receive the rendered soundtrack"
 # The program ends on the device's clock, after 157 s of the song (a starved server may lose a little), with
 # the first frame past it: on a machine of two cores busy with the whole suite a frame takes over a second.
@@ -60,7 +59,7 @@ settingsClick party
 waitForLoadingPicture 60
 waitUntil 1200 "the warning that there is no sound" grep -q 'the demo plays without sound' "$work/run$run.log"
 # The warning is a line for whoever watches, not a message box that holds the demo until someone answers it.
-waitUntil 15 "the picture to move without a device" pictureMoves
+waitUntil "$pictureSeconds" "the picture to move without a device" pictureMoves
 ! hasWindowNamed '^Vantrel/Korvex$' || fail "a window of the program's title stands over the demo"
 checkPause
 keysAt 900 500 Escape
