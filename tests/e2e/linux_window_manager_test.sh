@@ -17,19 +17,19 @@ mkdir -p "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME"
 startX
 dbus-daemon --session --nofork --nopidfile --print-address=3 3>"$work/bus" >"$work/bus.log" 2>&1 &
 started $!
-waitUntil 30 "the session bus" test -s "$work/bus"
+waitUntil "$serverStartSeconds" "the session bus" test -s "$work/bus"
 export DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$work/bus")
 
 xfwm4 --compositor=off --sm-client-disable >"$work/xfwm4.log" 2>&1 &
 started $!
 managesScreen() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
-waitUntil 60 "xfwm4 to manage the screen" managesScreen
+waitUntil "$serverStartSeconds" "xfwm4 to manage the screen" managesScreen
 xfce4-panel --sm-client-disable >"$work/panel.log" 2>&1 &
 started $!
 # The work area of the screen starts below the panel once the panel has reserved its rows.
 panelRows() { xprop -root _NET_WORKAREA | sed -n 's/^_NET_WORKAREA(CARDINAL) = [0-9]*, \([0-9]*\),.*/\1/p'; }
 panelReservesRows() { [ "$(panelRows)" -gt 0 ]; }
-waitUntil 60 "the panel to reserve the top of the screen" panelReservesRows
+waitUntil "$serverStartSeconds" "the panel to reserve the top of the screen" panelReservesRows
 log "xfwm4 runs with xfce4-panel over the top $(panelRows) rows"
 
 "$render" loading --progress 0 --size 960x540 --fsaa 1 --out "$work/loading-960-none.png"
@@ -45,8 +45,8 @@ startDemo() {
   settingsClick party
   waitForLoadingPicture 60
   log "the demo window stands at $(windowGeometry "$demoWindow"): $(xprop -id "$demoWindow" _NET_WM_STATE)"
-  waitUntil 30 "the demo window to be declared full screen" isFullScreen
-  waitUntil 30 "the demo window to cover the screen at 0,0" coversScreen
+  waitUntil "$pictureSeconds" "the demo window to be declared full screen" isFullScreen
+  waitUntil "$pictureSeconds" "the demo window to cover the screen at 0,0" coversScreen
   "$1"
   log "the demo window is full screen over the whole screen with the picture as drawn"
 }
