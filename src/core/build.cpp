@@ -50,12 +50,13 @@ void uploadFontData(const unsigned char* block)
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, fontDataWidth, fontDataWidth, 0, GL_RGBA, GL_UNSIGNED_BYTE, block);
 }
 
-void buildEverything()
+void buildEverything(Soundtrack soundtrack)
 {
     buildLoadingScreen();
     createImageTarget(postFramebuffer, processedImage, settings.width, settings.height);
 
     prepareMusicRender();
+    if(soundtrack == Soundtrack::needed) allocateSampleBuffer();
     showLoadingScreen();
 
     buildSoundProgram();

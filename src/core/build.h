@@ -49,6 +49,9 @@ OverlayProgram buildOverlayProgram(bool afterTitles, const ShaderSource& source 
 // Puts a font block (22 x 22 RGBA8 texels) into fontTexture.
 void uploadFontData(const unsigned char* block);
 
-// Builds every program, image, target and data texture in order and allocates the sample buffer, with a
-// loading screen after every step. Needs a current context with the entry points fetched.
-void buildEverything();
+// Whether a program renders the soundtrack (the players do) or draws pictures only, which need no sample buffer.
+enum class Soundtrack { needed, notNeeded };
+// Builds every program, image, target and data texture in order and allocates the sample buffer when the
+// soundtrack is needed, with a loading screen after every step. Needs a current context with the entry points
+// fetched.
+void buildEverything(Soundtrack soundtrack = Soundtrack::needed);
