@@ -61,10 +61,12 @@ private:
 // name before commit(), so a failure or an interrupt while they are made changes none of them.
 class OutputSet {
 public:
-    // Writes `bytes` as the output at `path` and finishes it; false on a failure, with error() saying why.
+    // Writes `bytes` as the output at `path` and finishes it. False on a failure, with error() saying why; the
+    // set's outputs are then all discarded.
     bool add(const std::string& path, std::string_view bytes);
     // Renames every output over its final name, with interrupts held back until the last, so that an interrupt
-    // cannot leave some new and some old. False with the message of a failed rename (OutputFile::error()).
+    // cannot leave some new and some old. False with the message of a failed rename (OutputFile::error()), the
+    // outputs not renamed yet discarded.
     bool commit();
     const std::string& error() const { return error_; }
 

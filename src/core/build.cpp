@@ -15,6 +15,7 @@ GLuint postFramebuffer, processedImage, fontTexture;
 static_assert(sizeof embedded::fontData == fontDataWidth * fontDataWidth * 4, "the font data is 22 x 22 RGBA8");
 
 GLuint libraryUnitShaders[std::size(embedded::libraryUnits)];
+Soundtrack buildSoundtrack = Soundtrack::needed;
 
 SceneProgram buildSceneProgram(int row, int range, const ShaderSource* source, BuildProblem* problem)
 {
@@ -50,13 +51,13 @@ void uploadFontData(const unsigned char* block)
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, fontDataWidth, fontDataWidth, 0, GL_RGBA, GL_UNSIGNED_BYTE, block);
 }
 
-void buildEverything(Soundtrack soundtrack)
+void buildEverything()
 {
     buildLoadingScreen();
     createImageTarget(postFramebuffer, processedImage, settings.width, settings.height);
 
     prepareMusicRender();
-    if(soundtrack == Soundtrack::needed) allocateSampleBuffer();
+    if(buildSoundtrack == Soundtrack::needed) allocateSampleBuffer();
     showLoadingScreen();
 
     buildSoundProgram();

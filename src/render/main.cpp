@@ -182,7 +182,8 @@ void startRendering(Soundtrack soundtrack)
 {
     allocatePicture(settings.width, settings.height);
     startHeadlessContext(settings.width, settings.height);
-    buildEverything(soundtrack);
+    buildSoundtrack = soundtrack;
+    buildEverything();
 }
 
 // The picture drawn last, as an output of `outputs`.
