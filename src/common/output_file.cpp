@@ -204,6 +204,7 @@ OutputFile::OutputFile(const std::string& path) : final_(followLinks(path))
         error_ = problem;
         return;
     }
+    const InterruptsHeld held; // the file is registered before an interrupt can come
     std::string candidate;
     const int fd = makeTemporary(final_, candidate);
     if(fd < 0)

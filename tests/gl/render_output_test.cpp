@@ -139,7 +139,8 @@ TEST(RenderOutput, StillsAreReplacedAsASet)
     const pid_t stills = fork();
     if(stills == 0)
     {
-        execl(render.c_str(), render.c_str(), "stills", "--size", "640x360", "--fsaa", "1", "--out", dir.c_str(),
+        signal(SIGINT, SIG_DFL); // as from a terminal, whatever the suite was started from
+        execl(render.c_str(), render.c_str(), "stills", "--size", "1280x720", "--fsaa", "1", "--out", dir.c_str(),
               static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -391,7 +392,7 @@ TEST(RenderOutput, AnInterruptedCaptureLeavesNothingBehind)
         const pid_t capture = fork();
         if(capture == 0)
         {
-            if(c.ignored) signal(c.signalNumber, SIG_IGN);
+            signal(c.signalNumber, c.ignored ? SIG_IGN : SIG_DFL);
             struct rlimit core;
             getrlimit(RLIMIT_CORE, &core);
             core.rlim_cur = core.rlim_max; // a core file would land beside the capture
