@@ -15,6 +15,7 @@ GLuint postFramebuffer, processedImage, fontTexture;
 static_assert(sizeof embedded::fontData == fontDataWidth * fontDataWidth * 4, "the font data is 22 x 22 RGBA8");
 
 GLuint libraryUnitShaders[std::size(embedded::libraryUnits)];
+Soundtrack buildSoundtrack = Soundtrack::needed;
 
 SceneProgram buildSceneProgram(int row, int range, const ShaderSource* source, BuildProblem* problem)
 {
@@ -56,6 +57,7 @@ void buildEverything()
     createImageTarget(postFramebuffer, processedImage, settings.width, settings.height);
 
     prepareMusicRender();
+    if(buildSoundtrack == Soundtrack::needed) allocateSampleBuffer();
     showLoadingScreen();
 
     buildSoundProgram();

@@ -49,6 +49,12 @@ OverlayProgram buildOverlayProgram(bool afterTitles, const ShaderSource& source 
 // Puts a font block (22 x 22 RGBA8 texels) into fontTexture.
 void uploadFontData(const unsigned char* block);
 
-// Builds every program, image, target and data texture in order and allocates the sample buffer, with a
-// loading screen after every step. Needs a current context with the entry points fetched.
+// Whether the build allocates the sample buffer: the players render the soundtrack (the default); a program that
+// draws pictures only says before the build that it needs none. A variable, not an argument, so that the party
+// build, which never changes it, compiles the choice away.
+enum class Soundtrack { needed, notNeeded };
+extern Soundtrack buildSoundtrack;
+// Builds every program, image, target and data texture in order and allocates the sample buffer when the
+// soundtrack is needed, with a loading screen after every step. Needs a current context with the entry points
+// fetched.
 void buildEverything();

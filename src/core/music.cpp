@@ -54,8 +54,6 @@ void prepareMusicRender()
     const int side = int(settings.soundTargetSide);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, side, side, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     gl.framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, soundTarget, 0);
-
-    allocateSampleBuffer();
 }
 
 void uploadSongData(const unsigned char* block)

@@ -26,8 +26,8 @@ extern GLuint soundProgram;
 // Sizes the render from the settings and allocates the zeroed buffer; ends the program when it cannot.
 void allocateSampleBuffer();
 
-// Steps of the start-up build. First the song data texture, the sound target with its framebuffer (the
-// pixel-store alignments are set with it bound) and the sample buffer; later the synthesizer program, from the
+// Steps of the start-up build. First the song data texture and the sound target with its framebuffer (the
+// pixel-store alignments are set with it bound); later the synthesizer program, from the
 // embedded source or another: false (with `problem` given, see gl_objects.h) when it cannot be built, and the
 // program built before stays.
 void prepareMusicRender();

@@ -47,9 +47,8 @@ pid_t spawn(const std::vector<std::string>& arguments, int input, int output)
     std::vector<char*> argv;
     for(const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
-    sigset_t interrupts, previous;
-    sigemptyset(&interrupts);
-    for(int signalNumber : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&interrupts, signalNumber);
+    const sigset_t interrupts = interruptSignals();
+    sigset_t previous;
     sigprocmask(SIG_BLOCK, &interrupts, &previous);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);

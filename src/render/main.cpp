@@ -1,6 +1,7 @@
 // vantrel-render: the demo's own host code run offscreen, for stills, captures and the soundtrack.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -51,13 +52,18 @@ std::string usage()
            end +
            "), or of a soundtrack (default all of it)\n"
            "  --fps F      video frames per second, 1 to 240 (default 60)\n"
+           "  Numbers and times are plain decimals (12.5).\n"
            "  --out        a regular file, or a name not yet taken; for stills a directory (made when missing). A "
            "device,\n"
-           "               a directory or a pipe is refused. A file is written under a temporary name beside it and\n"
+           "               a directory, a pipe or - is refused. A file is written under a temporary name beside it "
+           "and\n"
            "               takes its name only when complete: after a failure or an interrupt the old file is "
            "untouched.\n"
+           "               A file replaced keeps its permissions; a symbolic link stays, and the file it names is "
+           "written.\n"
            "stills writes loading.png (the bar half full) and one picture per scene at a moment typical of it:\n"
-           "graffiti.png at 30 s (the solid letters), blocks.png at 60 s, canyon.png at 90 s, cells.png at 110 s.\n"
+           "graffiti.png at 30 s (the solid letters), blocks.png at 60 s, canyon.png at 90 s, cells.png at 110 s,\n"
+           "as a set: they take their names together, once all five are complete.\n"
            "Exit codes: 0 done; 2 a bad argument or input, found before any work; 1 a failure while working.\n";
 }
 
@@ -80,11 +86,15 @@ std::string secondsText(double seconds)
     return text;
 }
 
+// A plain decimal number: digits with at most one point among them. strtod alone would take hexadecimal,
+// exponents, "inf" and "nan" too.
 bool parseNumber(const std::string& text, double& value)
 {
-    char* end = nullptr;
-    value = std::strtod(text.c_str(), &end);
-    return !text.empty() && *end == '\0' && std::isfinite(value);
+    const auto digits = std::count_if(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    const auto points = std::count(text.begin(), text.end(), '.');
+    if(digits == 0 || points > 1 || size_t(digits + points) != text.size()) return false;
+    value = std::strtod(text.c_str(), nullptr);
+    return std::isfinite(value);
 }
 
 bool parseWhole(const std::string& text, int& value)
@@ -166,19 +176,34 @@ void applySizeAndFsaa(const Options& options)
     }
 }
 
-// The picture buffer and the GL context at the chosen size, then every program.
-void startRendering()
+// The picture buffer and the GL context at the chosen size, then every program, and the sample buffer when the
+// command renders sound.
+void startRendering(Soundtrack soundtrack)
 {
     allocatePicture(settings.width, settings.height);
     startHeadlessContext(settings.width, settings.height);
+    buildSoundtrack = soundtrack;
     buildEverything();
+}
+
+// The picture drawn last, as an output of `outputs`.
+void addPicture(const std::string& path, OutputSet& outputs)
+{
+    readPicture();
+    const std::string problem = writePng(path, outputs);
+    if(!problem.empty()) exitWith(1, problem);
+}
+
+void commit(OutputSet& outputs)
+{
+    if(!outputs.commit()) exitWith(1, outputs.error());
 }
 
 void savePicture(const std::string& path)
 {
-    readPicture();
-    const std::string problem = writePng(path);
-    if(!problem.empty()) exitWith(1, problem);
+    OutputSet picture;
+    addPicture(path, picture);
+    commit(picture);
 }
 
 int renderLoading(const Options& options)
@@ -189,7 +214,7 @@ int renderLoading(const Options& options)
         badArguments("--progress must be a number from 0 to 1");
     applySizeAndFsaa(options);
     checkOutputPath(options.values.at("--out"));
-    startRendering();
+    startRendering(Soundtrack::notNeeded);
     settings.loadingProgress = float(progress);
     showLoadingScreen();
     savePicture(options.values.at("--out"));
@@ -227,7 +252,7 @@ int renderFrame(const Options& options)
         badArguments("--time must be " + demoTimes() + " (the end of the demo), not " + options.values.at("--time"));
     applySizeAndFsaa(options);
     checkOutputPath(options.values.at("--out"));
-    startRendering();
+    startRendering(Soundtrack::notNeeded);
     audioTime = time;
     drawFrame();
     savePicture(options.values.at("--out"));
@@ -342,7 +367,7 @@ int renderVideo(const Options& options)
     const std::string missing = missingCaptureTool();
     if(!missing.empty())
         exitWith(1, missing + " is not on PATH; install ffmpeg (apt-get install ffmpeg) to capture video");
-    startRendering();
+    startRendering(Soundtrack::needed);
     renderMusicWithProgress(request.from, request.to); // a video needs only its own span of the soundtrack
     return captureVideo(request);
 }
@@ -361,21 +386,24 @@ int renderStills(const Options& options)
     } stills[] = {{"graffiti.png", 30.0}, {"blocks.png", 60.0}, {"canyon.png", 90.0}, {"cells.png", 110.0}};
     checkOutputPath(dir + "/loading.png");
     for(const auto& still : stills) checkOutputPath(dir + "/" + still.name);
-    startRendering();
+    startRendering(Soundtrack::notNeeded);
+    // a set: every picture is finished under its temporary name before any takes its own
+    OutputSet pictures;
     Progress progress("stills", 5);
     settings.loadingProgress = 0.5f;
     showLoadingScreen();
-    savePicture(dir + "/loading.png");
+    addPicture(dir + "/loading.png", pictures);
     progress.update(1);
     int done = 1;
     for(const auto& still : stills)
     {
         audioTime = still.time;
         drawFrame();
-        savePicture(dir + "/" + still.name);
+        addPicture(dir + "/" + still.name, pictures);
         progress.update(++done);
     }
     progress.finish();
+    commit(pictures);
     return 0;
 }
 

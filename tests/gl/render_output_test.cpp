@@ -2,6 +2,7 @@
 // failure or an interrupt, outputs that are not regular files refused, and bad arguments refused before any work.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -113,14 +114,50 @@ TEST(RenderOutput, AFullDiskFailsAndLeavesTheOldFile)
     }
 }
 
-TEST(RenderOutput, StillsOnAFullDiskLeaveOnlyWholePictures)
+TEST(RenderOutput, StillsAreReplacedAsASet)
 {
-    // the loading screen's picture fits in the limit, the scenes' do not
-    const std::string dir = freshDirectory("stills");
-    const Outcome cut = shell(withFileLimit(1, render + " stills --size 64x36 --fsaa 1 --out " + dir));
+    const char* names[] = {"loading.png", "graffiti.png", "blocks.png", "canyon.png", "cells.png"};
+    const auto oldSet = [&](const std::string& dir) {
+        for(const char* name : names) writeFile(dir + "/" + name, "the previous set");
+    };
+    const auto isOldSet = [&](const std::string& dir) {
+        for(const char* name : names)
+            if(contents(dir + "/" + name) != "the previous set") return false;
+        return hiddenFiles(dir).empty();
+    };
+
+    // a full disk: the loading screen's picture fits in the limit, the scenes' do not
+    const std::string full = freshDirectory("stills-full");
+    oldSet(full);
+    const Outcome cut = shell(withFileLimit(1, render + " stills --size 64x36 --fsaa 1 --out " + full));
     EXPECT_EQ(cut.code, 1) << cut.messages;
-    for(const auto& entry : fs::directory_iterator(dir))
-        EXPECT_EQ(loadPng(entry.path().string()).width, 64) << entry.path();
+    EXPECT_TRUE(isOldSet(full)) << "a full disk left the old set whole";
+
+    // an interrupt once two pictures are done: they wait under their temporary names until all five are
+    const std::string dir = freshDirectory("stills-interrupted");
+    oldSet(dir);
+    const pid_t stills = fork();
+    if(stills == 0)
+    {
+        signal(SIGINT, SIG_DFL); // as from a terminal, whatever the suite was started from
+        execl(render.c_str(), render.c_str(), "stills", "--size", "1280x720", "--fsaa", "1", "--out", dir.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    bool ended = false;
+    while(!(ended = waitpid(stills, &status, WNOHANG) == stills) && hiddenFiles(dir).size() < 2)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_FALSE(ended) << "the stills ended with " << status << " before two pictures waited for the others";
+    kill(stills, SIGINT);
+    waitpid(stills, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+    EXPECT_TRUE(isOldSet(dir)) << "an interrupt left the old set whole";
+
+    const Outcome run = shell(render + " stills --size 64x36 --fsaa 1 --out " + dir);
+    EXPECT_EQ(run.code, 0) << run.messages;
+    for(const char* name : names) EXPECT_EQ(loadPng(dir + "/" + name).width, 64) << name;
+    EXPECT_EQ(hiddenFiles(dir), std::vector<std::string>{});
 }
 
 TEST(RenderOutput, AVideoFfmpegCannotFinishIsNotWritten)
@@ -139,6 +176,118 @@ TEST(RenderOutput, AVideoFfmpegCannotFinishIsNotWritten)
     EXPECT_NE(cut.messages.find(out + " was not written"), std::string::npos) << cut.messages;
     EXPECT_EQ(contents(out), "the previous capture");
     EXPECT_EQ(hiddenFiles(dir), std::vector<std::string>{});
+}
+
+TEST(RenderOutput, AReplacedFileKeepsItsPermissionsAndOwner)
+{
+    // as `cp -p`: the owner and group are given back where the process may (root may give a file away)
+    const bool root = geteuid() == 0;
+    const struct {
+        const char* command;
+        mode_t mode;
+        uid_t user;
+        gid_t group;
+    } cases[] = {
+        {"frame --time 30 --size 64x36 --fsaa 1", 0600, geteuid(), getegid()},
+        {"music --side 128 --to 0.5", 0640, geteuid(), root ? gid_t(65534) : getegid()},
+        {"video --from 30 --to 30.5 --fps 10 --size 64x36 --fsaa 1", 0604, root ? uid_t(65534) : geteuid(),
+         root ? gid_t(65534) : getegid()},
+    };
+    for(const auto& c : cases)
+    {
+        const std::string out = freshDirectory("kept") + "/output";
+        writeFile(out, "the previous output");
+        ASSERT_EQ(chown(out.c_str(), c.user, c.group), 0);
+        ASSERT_EQ(chmod(out.c_str(), c.mode), 0);
+        const Outcome run = shell(render + " " + c.command + " --out " + out);
+        EXPECT_EQ(run.code, 0) << c.command << ": " << run.messages;
+        struct stat info = {};
+        ASSERT_EQ(stat(out.c_str(), &info), 0);
+        EXPECT_NE(contents(out), "the previous output") << c.command;
+        EXPECT_EQ(info.st_mode & 07777, c.mode) << c.command;
+        EXPECT_EQ(info.st_uid, c.user) << c.command;
+        EXPECT_EQ(info.st_gid, c.group) << c.command;
+    }
+    // a new file gets what the user's new files get
+    const std::string out = freshDirectory("new") + "/frame.png";
+    ASSERT_EQ(shell("umask 027; " + render + " frame --time 30 --size 64x36 --fsaa 1 --out " + out).code, 0);
+    EXPECT_EQ(fs::status(out).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+TEST(RenderOutput, ALinkStaysAndTheFileItNamesIsWritten)
+{
+    // each target is read from the link's own directory, and the command runs from another
+    const struct {
+        std::vector<std::pair<std::string, std::string>> links; // name -> target, in the case's directory
+        std::string written;                                    // "": refused
+        std::string reason;
+    } cases[] = {
+        {{{"shot.png", "there.png"}}, "there.png", ""},
+        {{{"shot.png", "pictures/new.png"}}, "pictures/new.png", ""},
+        {{{"shot.png", "@/pictures/absolute.png"}}, "pictures/absolute.png", ""},
+        {{{"shot.png", "pictures/next.png"}, {"pictures/next.png", "../last/final.png"}}, "last/final.png", ""},
+        {{{"shot.png", "nowhere/new.png"}}, "", "No such file or directory"},
+        {{{"shot.png", "other.png"}, {"other.png", "shot.png"}}, "", "symbolic links form a loop"},
+    };
+    for(const auto& c : cases)
+    {
+        const std::string dir = freshDirectory("links");
+        fs::create_directories(dir + "/pictures");
+        fs::create_directories(dir + "/last");
+        writeFile(dir + "/there.png", "the previous picture");
+        const auto linkText = [&](const std::string& target) { // "@" stands for the case's directory
+            return target[0] == '@' ? dir + target.substr(1) : target;
+        };
+        for(const auto& [name, target] : c.links) fs::create_symlink(linkText(target), dir + "/" + name);
+        const Outcome run =
+            shell("cd / && " + render + " frame --time 30 --size 64x36 --fsaa 1 --out " + dir + "/shot.png");
+        const std::string link = c.links[0].second;
+        std::error_code notALink;
+        EXPECT_EQ(fs::read_symlink(dir + "/shot.png", notALink).string(), linkText(link)) << "the link stays";
+        if(c.written.empty())
+        {
+            EXPECT_EQ(run.code, 2) << link << ": " << run.messages;
+            EXPECT_NE(run.messages.find(c.reason), std::string::npos) << link << ": " << run.messages;
+            continue;
+        }
+        EXPECT_EQ(run.code, 0) << link << ": " << run.messages;
+        EXPECT_EQ(loadPng(dir + "/" + c.written).width, 64) << link;
+        for(const std::string& sub : {std::string(), std::string("/pictures"), std::string("/last")})
+            EXPECT_EQ(hiddenFiles(dir + sub), std::vector<std::string>{});
+    }
+}
+
+TEST(RenderOutput, InAStickyDirectoryOnlyTheOwnersReplaceAFile)
+{
+    if(geteuid() != 0) GTEST_SKIP() << "needs root to give the files to another user";
+    // run as nobody (65534): the rename the output ends with is refused unless the file or the directory is theirs
+    const struct {
+        uid_t fileOwner, directoryOwner;
+        bool replaced;
+    } cases[] = {{0, 0, false}, {65534, 0, true}, {0, 65534, true}};
+    for(const auto& c : cases)
+    {
+        const std::string dir = freshDirectory("sticky") + "/shared", out = dir + "/loading.png";
+        fs::create_directories(dir);
+        ASSERT_EQ(chown(dir.c_str(), c.directoryOwner, 0), 0);
+        ASSERT_EQ(chmod(dir.c_str(), 01777), 0);
+        writeFile(out, "another user's picture");
+        ASSERT_EQ(chown(out.c_str(), c.fileOwner, 0), 0);
+        ASSERT_EQ(chmod(out.c_str(), 0666), 0);
+        const Outcome run = shell("setpriv --reuid=65534 --regid=65534 --clear-groups " + render +
+                                  " loading --progress 0.5 --size 64x36 --fsaa 1 --out " + out);
+        const std::string owners = std::to_string(c.fileOwner) + "/" + std::to_string(c.directoryOwner);
+        EXPECT_EQ(hiddenFiles(dir), std::vector<std::string>{}) << owners;
+        if(c.replaced)
+        {
+            EXPECT_EQ(run.code, 0) << owners << ": " << run.messages;
+            EXPECT_EQ(loadPng(out).width, 64) << owners;
+            continue;
+        }
+        EXPECT_EQ(run.code, 2) << owners << ": " << run.messages;
+        EXPECT_NE(run.messages.find("Operation not permitted"), std::string::npos) << run.messages;
+        EXPECT_EQ(contents(out), "another user's picture");
+    }
 }
 
 TEST(RenderOutput, OutputsThatAreNotRegularFilesAreRefusedUntouched)
@@ -231,11 +380,11 @@ int waitOrKill(pid_t child, const std::string& dir, int seconds)
 
 TEST(RenderOutput, AnInterruptedCaptureLeavesNothingBehind)
 {
-    // a hangup ignored from the start (nohup) leaves the capture running to its end
+    // a hangup ignored from the start (nohup) leaves the capture running to its end; a quit leaves no core file
     const struct {
         int signalNumber;
         bool ignored;
-    } cases[] = {{SIGINT, false}, {SIGTERM, false}, {SIGHUP, true}};
+    } cases[] = {{SIGINT, false}, {SIGTERM, false}, {SIGQUIT, false}, {SIGHUP, true}};
     for(const auto& c : cases)
     {
         const std::string dir = freshDirectory("interrupted"), out = dir + "/capture.mp4";
@@ -243,7 +392,12 @@ TEST(RenderOutput, AnInterruptedCaptureLeavesNothingBehind)
         const pid_t capture = fork();
         if(capture == 0)
         {
-            if(c.ignored) signal(c.signalNumber, SIG_IGN);
+            signal(c.signalNumber, c.ignored ? SIG_IGN : SIG_DFL);
+            struct rlimit core;
+            getrlimit(RLIMIT_CORE, &core);
+            core.rlim_cur = core.rlim_max; // a core file would land beside the capture
+            setrlimit(RLIMIT_CORE, &core);
+            if(chdir(dir.c_str()) != 0) _exit(127);
             execl(render.c_str(), render.c_str(), "video", "--from", "30", "--to", "33", "--fps", "240", "--size",
                   "64x36", "--fsaa", "1", "--out", out.c_str(), static_cast<char*>(nullptr));
             _exit(127);
@@ -270,7 +424,9 @@ TEST(RenderOutput, AnInterruptedCaptureLeavesNothingBehind)
             continue;
         }
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signalNumber) << "ended as the signal ends programs";
+        EXPECT_FALSE(WCOREDUMP(status)) << "signal " << c.signalNumber;
         EXPECT_EQ(contents(out), "the previous capture");
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << "only the capture";
     }
 }
 
@@ -288,15 +444,40 @@ TEST(RenderOutput, NamesWithColonsOrOfAnyAllowedLengthAreWritten)
     }
 }
 
-TEST(RenderOutput, APictureTooLargeForMemoryEndsWithAMessage)
+TEST(RenderOutput, ShortOfMemoryACommandNeedsOnlyItsOwnBuffersAndNamesThem)
 {
-    const std::string out = temporaryPath("huge.png");
     // far too little for 8192x8192 pixels, enough for the program to start
-    const Outcome run =
-        shell("ulimit -v 150000; " + render + " loading --progress 0.5 --size 8192x8192 --fsaa 1 --out " + out);
-    EXPECT_EQ(run.code, 1) << run.messages;
-    EXPECT_NE(run.messages.find("Not enough memory for a 8192x8192 picture"), std::string::npos) << run.messages;
-    EXPECT_FALSE(fs::exists(out));
+    const std::string addressLimit = "ulimit -v 150000; ";
+    // every allocation over 20 MB fails: less than the soundtrack's buffer, more than the GL driver's
+    const std::string allocationLimit =
+        "VANTREL_ALLOCATION_LIMIT=20000000 LD_PRELOAD=" + std::string(VANTREL_ALLOCATION_LIMIT_LIBRARY) + " ";
+    const struct {
+        std::string limit, arguments, message; // "": succeeds
+    } cases[] = {
+        {addressLimit, "loading --progress 0.5 --size 8192x8192 --fsaa 1",
+         "Not enough memory for a 8192x8192 picture"},
+        {allocationLimit, "loading --progress 0.5 --size 4096x4096 --fsaa 1",
+         "Not enough memory for a 4096x4096 picture"},
+        {allocationLimit, "music --side 128 --to 0.5", "Not enough memory for the soundtrack"},
+        {allocationLimit, "video --from 30 --to 30.5 --fps 10 --size 64x36 --fsaa 1",
+         "Not enough memory for the soundtrack"},
+        {allocationLimit, "frame --time 30 --size 64x36 --fsaa 1", ""},
+        {allocationLimit, "loading --progress 0.5 --size 64x36 --fsaa 1", ""},
+        {allocationLimit, "stills --size 64x36 --fsaa 1", ""},
+    };
+    for(const auto& c : cases)
+    {
+        const std::string dir = freshDirectory("memory"), out = dir + "/output";
+        const Outcome run = shell(c.limit + render + " " + c.arguments + " --out " + out);
+        if(c.message.empty())
+        {
+            EXPECT_EQ(run.code, 0) << c.arguments << ": " << run.messages;
+            continue;
+        }
+        EXPECT_EQ(run.code, 1) << c.arguments << ": " << run.messages;
+        EXPECT_NE(run.messages.find(c.message), std::string::npos) << c.arguments << ": " << run.messages;
+        EXPECT_TRUE(fs::is_empty(dir)) << c.arguments;
+    }
 }
 
 TEST(RenderArguments, BadValuesAreRefusedBeforeAnyWork)
@@ -312,10 +493,24 @@ TEST(RenderArguments, BadValuesAreRefusedBeforeAnyWork)
         // its one frame rounds to the demo's end in the timeline's float time
         {"video --from 156.999995 --out " + out + ".mp4", "the last frame lies past the end of the demo"},
         {"video --from 10 --to 10.0000000000001 --out " + out + ".mp4", "too short for one frame"},
+        // plain decimals only: strtod would read these as 16, 10, 30, 0.5 and 31
+        {"frame --time 0x10 --size 64x36 --out " + out + ".png", "--time must be a number"},
+        {"music --side 128 --from 1e1 --to 11 --out " + out + ".wav", "--from must be a number"},
+        {"video --from 30 --to 31 --fps 3e1 --size 64x36 --out " + out + ".mp4", "--fps must be a number"},
+        {"loading --progress 0x.8p0 --size 64x36 --out " + out + ".png", "--progress must be a number"},
+        {"video --from 30 --to 0x1Fp0 --size 64x36 --out " + out + ".mp4", "--to must be a number"},
+        {"frame --time infinity --size 64x36 --out " + out + ".png", "--time must be a number"},
+        // standard output is not a file that can be replaced, whichever name it goes by
+        {"frame --time 1 --size 64x36 --out -", "- is not a regular file (a device or a pipe)"},
+        {"frame --time 1 --size 64x36 --out /dev/stdout", "/dev/stdout is not a regular file (a device or a pipe)"},
+        // a file that looks writable beside which no file can be made
+        {"music --side 128 --to 1 --out /proc/version", "cannot write /proc/version"},
     };
     for(const auto& c : cases)
     {
-        const Outcome run = shell("timeout 60 " + render + " " + c.arguments);
+        // run in the directory that must stay empty, where a file named "-" would land
+        const Outcome run =
+            shell("cd " + fs::path(out).parent_path().string() + " && timeout 60 " + render + " " + c.arguments);
         EXPECT_EQ(run.code, 2) << c.arguments << ": " << run.messages;
         EXPECT_NE(run.messages.find(c.message), std::string::npos) << c.arguments << ": " << run.messages;
         EXPECT_EQ(run.messages.find("music:"), std::string::npos) << c.arguments << ": " << run.messages;

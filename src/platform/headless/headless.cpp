@@ -169,18 +169,19 @@ const uint8_t* readPicture()
     return picture;
 }
 
-std::string writePng(const std::string& path)
+std::string writePng(const std::string& path, OutputSet& outputs)
 {
     // stb compresses the whole picture in memory and hands it over in one piece; the file is made only then, so
     // that running out of memory while compressing leaves nothing behind.
     struct Written {
         const std::string& path;
+        OutputSet& outputs;
         std::string error;
-    } written = {path, ""};
+    } written = {path, outputs, ""};
     const auto writeFile = [](void* context, void* data, int bytes) {
         Written& target = *static_cast<Written*>(context);
-        OutputFile file(target.path);
-        if(!file.write(data, size_t(bytes)) || !file.commit()) target.error = file.error();
+        if(!target.outputs.add(target.path, {static_cast<const char*>(data), size_t(bytes)}))
+            target.error = target.outputs.error();
     };
     if(!stbi_write_png_to_func(writeFile, &written, pictureWidth, pictureHeight, 3, picture, pictureWidth * 3))
         return "cannot write " + path + ": the picture could not be compressed";

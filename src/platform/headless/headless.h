@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <string>
 
+class OutputSet; // common/output_file.h
+
 // Creates and makes current a legacy (compatibility) OpenGL context with a width x height pbuffer as its
 // default framebuffer, and installs the headless platform table. Returns an empty string, or what failed.
 std::string startHeadless(int width, int height);
@@ -27,6 +29,6 @@ void allocatePicture(int width, int height);
 // row first, into that buffer and returns it.
 const uint8_t* readPicture();
 
-// Writes the picture readPicture returned as a PNG file, whole or not at all. Returns "", or why it could not
-// ("cannot write PATH: REASON"); whatever stood at `path` is then left as it was.
-std::string writePng(const std::string& path);
+// Adds the picture readPicture returned, as a PNG file at `path`, to `outputs`, whose commit() gives it its name.
+// Returns "", or why it could not ("cannot write PATH: REASON").
+std::string writePng(const std::string& path, OutputSet& outputs);
