@@ -12,7 +12,7 @@ import {spawnSync} from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import {after, before, describe, test} from 'node:test';
-import {launchChromium, serve} from './chromium.mjs';
+import {launchChromium, serve} from './browsers.mjs';
 
 const webDir = process.env.VANTREL_WEB_DIR, render = process.env.VANTREL_RENDER, work = process.env.VANTREL_WORK;
 const sampleRate = 44100, side = 128;
