@@ -36,6 +36,9 @@ export function serve(dir, policy = strictPolicy) {
   return new Promise(resolve => files.listen(0, '127.0.0.1', () => resolve(files)));
 }
 
+// A call into the page (a wait for a show's loading, say) may take many minutes on a loaded machine of two cores.
+const protocolTimeout = 1800000;
+
 // WebGL 2 on SwiftShader, or on Mesa's llvmpipe through ANGLE.
 const gpuFlags = {
   swiftshader: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader'],
@@ -48,23 +51,25 @@ export function launchChromium(gpu, profileParent) {
   const args = [...gpuFlags[gpu], '--no-first-run', '--disable-background-networking', '--disable-component-update',
                 '--disable-sync', '--window-size=800,600'];
   if(process.getuid() === 0) args.push('--no-sandbox');
-  return puppeteer.launch({executablePath: '/usr/bin/chromium', headless: true, args,
+  return puppeteer.launch({executablePath: '/usr/bin/chromium', headless: true, args, protocolTimeout,
                            userDataDir: fs.mkdtempSync(path.join(profileParent, `profile-${gpu}-`))});
 }
 
 export const firefoxPath = '/usr/bin/firefox-esr';
 
 // The system's Firefox ESR on the environment's display (its WebGL 2 is Mesa's llvmpipe there), with a fresh
-// profile in a new directory under profileParent.
-export function launchFirefox(profileParent) {
+// profile in a new directory under profileParent and any preferences given.
+export function launchFirefox(profileParent, preferences = {}) {
   return puppeteer.launch({
     browser: 'firefox', executablePath: firefoxPath, headless: false, args: ['--width=800', '--height=600'],
+    protocolTimeout,
     userDataDir: fs.mkdtempSync(path.join(profileParent, 'profile-firefox-')),
     extraPrefsFirefox: {
       // Full screen at once, without its notice and animation, as a viewer sees it after them.
       'full-screen-api.warning.timeout': 0,
       'full-screen-api.transition-duration.enter': '0 0',
       'full-screen-api.transition-duration.leave': '0 0',
+      ...preferences,
     },
   });
 }

@@ -52,7 +52,7 @@ async function compileModule() {
     return await WebAssembly.compile(bytes);
   }
   catch(error) {
-    if(policyViolations.includes('script-src') || /unsafe-eval|content.security/i.test(error.message))
+    if(policyViolations.includes('script-src') || /unsafe-eval|content.security|\bCSP\b/i.test(error.message))
       throw new Error("The server's Content-Security-Policy does not let the page compile its module: its " +
                       "script-src needs 'wasm-unsafe-eval'.");
     throw new Error(`vantrel.wasm on the server is not the demo's module (${error.message}): copy it there again ` +

@@ -37,31 +37,34 @@ std::set<GLuint> joinedUnits;
 bool drawingInParts = true, parallelCompile;
 GLuint drawFramebuffer, currentProgram;
 GLint viewport[4]; // x, y, width, height, as the core last set it
-// A part is the same draw cut by a scissor rectangle, so every pixel is what the whole draw gives. Sized from
-// the time a pixel took in the program's parts so far, to take about this long; a first part is one row.
-constexpr double partMilliseconds = 25;
-std::map<GLuint, double> millisecondsPerPixel; // by program
+// A part is the same draw cut by a scissor rectangle, so every pixel is what the whole draw gives. Its pixels
+// double after a part that took less than partMilliseconds / 2 and halve after one that took more than twice
+// that (a part costs the GPU some time of its own, whatever its size); each program keeps its own. The first part
+// of a program is one row.
+constexpr double partMilliseconds = 100;
+std::map<GLuint, double> pixelsPerPart; // by program
 
 void drawQuadInParts()
 {
     const int left = viewport[0], bottom = viewport[1], width = viewport[2], height = viewport[3];
-    double& perPixel = millisecondsPerPixel[currentProgram];
+    double& pixels = pixelsPerPart.try_emplace(currentProgram, width).first->second;
     emscripten_glEnable(GL_SCISSOR_TEST);
-    // Pixels a part may have: a first part is one row.
-    const auto partPixels = [&] { return perPixel > 0 ? std::min(partMilliseconds / perPixel, 1e9) : double(width); };
     for(int y = 0; y < height;)
     {
-        const int rows = std::clamp(int(partPixels() / width), 1, height - y);
+        const int rows = std::clamp(int(pixels / width), 1, height - y);
+        // Parts of one row when a row takes longer than a part.
         for(int x = 0; x < width;)
         {
-            // Parts of one row when a row takes longer than a part.
-            const int columns = rows > 1 ? width : std::clamp(int(partPixels()), 1, width - x);
+            const int columns = rows > 1 ? width : std::clamp(int(pixels), 1, width - x);
             emscripten_glScissor(left + x, bottom + y, columns, rows);
             const double start = emscripten_get_now();
             emscripten_glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
             waitForGpu();
-            const double measured = (emscripten_get_now() - start) / (double(columns) * rows);
-            perPixel = perPixel > 0 ? std::max(measured, perPixel / 4) : measured; // parts grow 4 times at most
+            const double milliseconds = emscripten_get_now() - start;
+            if(milliseconds < partMilliseconds / 2)
+                pixels = std::min(pixels * 2, double(width) * height);
+            else if(milliseconds > partMilliseconds * 2)
+                pixels = std::max(pixels / 2, 1.0);
             x += columns;
         }
         y += rows;
