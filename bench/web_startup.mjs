@@ -1,9 +1,9 @@
 // The web build's start and clock in real browsers: headless Chromium on SwiftShader and on Mesa's llvmpipe
 // through ANGLE, and Firefox ESR on llvmpipe when there is a display (DISPLAY; its sound device is PulseAudio's).
 // From the click on "Party!": the first loading picture, the start of playback (every program built and the whole
-// soundtrack rendered) and, in Chromium, the longest task of the page's main thread meanwhile (its longest tasks
-// listed: what the viewer's clicks and keys waited for); then the lead of the picture's clock over what the
-// listener hears (the output timestamp of the audio context). At 320x180 without FSAA and the form's sound target
+// soundtrack rendered) and, meanwhile, the longest wait of a 10 ms timer of the page (in every browser) and, in
+// Chromium, the longest task of the page's main thread (its longest tasks listed): what the viewer's clicks and
+// keys waited for; then the lead of the picture's clock over what the listener hears (the audio context's output). At 320x180 without FSAA and the form's sound target
 // (512^2 px) unless SIDE says another (128, 256, 512 or 1024).
 // Usage: node bench/web_startup.mjs [WEB_DIR] (default build-web/web); needs tests/web's npm packages.
 import fs from 'node:fs';
@@ -29,6 +29,13 @@ function recordTasksAndStarts() {
   if(PerformanceObserver.supportedEntryTypes.includes('longtask'))
     new PerformanceObserver(list => window.benchLongTasks.push(...list.getEntries().map(
       entry => ({start: entry.startTime, duration: entry.duration})))).observe({type: 'longtask', buffered: true});
+  window.benchTimerGaps = [];
+  let last = performance.now();
+  setInterval(() => {
+    const now = performance.now();
+    window.benchTimerGaps.push({at: last, gap: now - last});
+    last = now;
+  }, 10);
   window.benchStarts = [];
   const start = AudioBufferSourceNode.prototype.start;
   AudioBufferSourceNode.prototype.start = function(when = 0, offset = 0, ...rest) {
@@ -79,13 +86,16 @@ for(const {name, launch} of browsers) {
       ended: vantrel.show.ended && document.getElementById('message').textContent,
       loading: vantrel.show.module.firstPresentTime - vantrel.show.partyTime,
       playing: vantrel.show.module.playbackStartTime - vantrel.show.partyTime,
+      timerGap: Math.max(...window.benchTimerGaps.filter(entry => entry.at >= vantrel.show.partyTime &&
+                                                                  entry.at < vantrel.show.module.playbackStartTime)
+        .map(entry => entry.gap)),
       tasks: window.benchLongTasks.filter(task => task.start >= vantrel.show.partyTime &&
                                                   task.start < vantrel.show.module.playbackStartTime)
         .map(task => ({at: task.start - vantrel.show.partyTime, duration: task.duration})),
     }));
     if(times.ended) throw new Error(`the show ended before it played: ${times.ended}`);
     let line = `${name.padEnd(20)} first loading picture ${(times.loading / 1000).toFixed(2)} s, ` +
-               `playback ${(times.playing / 1000).toFixed(1)} s`;
+               `playback ${(times.playing / 1000).toFixed(1)} s, longest timer wait ${times.timerGap.toFixed(0)} ms`;
     if(await page.evaluate(() => PerformanceObserver.supportedEntryTypes.includes('longtask'))) {
       const longest = times.tasks.reduce((a, b) => (b.duration > a.duration ? b : a), {duration: 0, at: 0});
       line += `, longest task ${longest.duration.toFixed(0)} ms (at ${(longest.at / 1000).toFixed(1)} s), ` +

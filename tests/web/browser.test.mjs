@@ -584,7 +584,8 @@ for(const kind of browserKinds) describe(`in ${kind.name}`, {skip: kind.skip}, (
 describe('in Chromium on Mesa llvmpipe through ANGLE', () => {
   let browser, page;
   before(async () => {
-    browser = await launchChromium('llvmpipe', work);
+    // Full screen is the picture's size, so that the screenshot holds its pixels unscaled.
+    browser = await launchChromium('llvmpipe', work, [320, 180]);
     page = await openPage(browser, `size=320x180&music=${showSeconds}`, /llvmpipe/);
   });
   after(() => browser.close());
@@ -599,6 +600,8 @@ describe('in Chromium on Mesa llvmpipe through ANGLE', () => {
       const expected = path.join(work, `scene${row + 1}.png`), seconds = heldAt / sampleRate;
       run(render, 'frame', '--time', seconds.toPrecision(17), '--scene', String(row + 1), '--size', '320x180',
           '--fsaa', '1', '--out', expected);
+      const box = await pictureBox(page);
+      assert.deepEqual([box.width, box.height], [320, 180], 'the picture is scaled');
       const shot = await pictureShot(page), mae = difference(shot, expected);
       t.diagnostic(`at ${seconds.toFixed(3)} s: mean difference ${(100 * mae).toFixed(3)} %`);
       assert.ok(mae < 0.01, `the frame differs from vantrel-render's by ${(100 * mae).toFixed(2)} % on average`);
