@@ -584,9 +584,10 @@ for(const kind of browserKinds) describe(`in ${kind.name}`, {skip: kind.skip}, (
 describe('in Chromium on Mesa llvmpipe through ANGLE', () => {
   let browser, page;
   before(async () => {
-    // Full screen is the picture's size, so that the screenshot holds its pixels unscaled.
-    browser = await launchChromium('llvmpipe', work, [320, 180]);
+    browser = await launchChromium('llvmpipe', work);
     page = await openPage(browser, `size=320x180&music=${showSeconds}`, /llvmpipe/);
+    // The page, and so its full screen, of the picture's size: the screenshot holds its pixels unscaled.
+    await page.setViewport({width: 320, height: 180});
   });
   after(() => browser.close());
 
@@ -608,7 +609,7 @@ describe('in Chromium on Mesa llvmpipe through ANGLE', () => {
 
       // Both ways out end the show, and the page starts the next one.
       if(row % 2 === 0) await endsTheShow(page, () => page.keyboard.press('Escape'));
-      else await endsTheShow(page, () => page.mouse.click(400, 100, {button: 'right'}));
+      else await endsTheShow(page, () => page.mouse.click(160, 90, {button: 'right'}));
     });
   });
 

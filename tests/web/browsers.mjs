@@ -46,11 +46,10 @@ const gpuFlags = {
 };
 export const gpuNames = Object.keys(gpuFlags);
 
-// The system's Chromium, headless, on `gpu`, with a fresh profile in a new directory under profileParent, its
-// window (and so its full screen) of windowSize CSS pixels.
-export function launchChromium(gpu, profileParent, windowSize = [800, 600]) {
+// The system's Chromium, headless, on `gpu`, with a fresh profile in a new directory under profileParent.
+export function launchChromium(gpu, profileParent) {
   const args = [...gpuFlags[gpu], '--no-first-run', '--disable-background-networking', '--disable-component-update',
-                '--disable-sync', `--window-size=${windowSize.join(',')}`];
+                '--disable-sync', '--window-size=800,600'];
   if(process.getuid() === 0) args.push('--no-sandbox');
   return puppeteer.launch({executablePath: '/usr/bin/chromium', headless: true, args, protocolTimeout,
                            userDataDir: fs.mkdtempSync(path.join(profileParent, `profile-${gpu}-`))});
