@@ -5,7 +5,8 @@
 // Chromium, the longest task of the page's main thread (its longest tasks listed): what the viewer's clicks and
 // keys waited for; then the lead of the picture's clock over what the listener hears (the audio context's output). At 320x180 without FSAA and the form's sound target
 // (512^2 px) unless SIDE says another (128, 256, 512 or 1024).
-// Usage: node bench/web_startup.mjs [WEB_DIR] (default build-web/web); needs tests/web's npm packages.
+// Usage: node bench/web_startup.mjs [WEB_DIR] (default build-web/web); needs tests/web's npm packages. NO_POLICY=1
+// serves the folder without the Content-Security-Policy, for a build whose page has its script inline.
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';

@@ -171,18 +171,20 @@ async function waitForPresents(page, count) {
 }
 
 // Paused, once the picture shows where the sound stopped: resolves to that position in stereo frames (the clock
-// stood still for a tenth of a second and the latest frame was drawn at it).
+// stood still for a tenth of a second and the latest frame was drawn at it); fails after stepTimeout.
 function waitForHeldPicture(page) {
-  return page.evaluate(() => new Promise(resolve => {
+  return page.evaluate(timeout => new Promise((resolve, reject) => {
+    const end = performance.now() + timeout;
     let last = -1;
     const check = () => {
       const module = vantrel.show.module, frames = module.soundtrack.position();
       if(frames === last && Math.abs(module.shownSeconds * 44100 - frames) < 0.5) return resolve(frames);
+      if(performance.now() > end) return reject(new Error(`the picture did not stand still at ${frames}`));
       last = frames;
       setTimeout(check, 100);
     };
     check();
-  }));
+  }), stepTimeout);
 }
 
 // Where the picture is drawn: the canvas's pixels scaled to fit the page, letterboxed, in CSS pixels.
@@ -545,6 +547,7 @@ for(const kind of browserKinds) describe(`in ${kind.name}`, {skip: kind.skip}, (
     const page = await browser.newPage();
     page.errors = [];
     page.on('console', message => { if(/error|warn/.test(message.type())) page.errors.push(message.text()); });
+    await page.evaluateOnNewDocument(watchPage, {});
     await page.setContent(`<iframe src="${origin}/?size=32x18&music=0.5" allow="fullscreen 'none'" width="400" ` +
                           'height="300"></iframe>');
     const frame = await (await page.waitForSelector('iframe')).contentFrame();
@@ -554,11 +557,16 @@ for(const kind of browserKinds) describe(`in ${kind.name}`, {skip: kind.skip}, (
     await frame.select('#list9', '128^2 px');
     await frame.click('#party');
     // Waited for inside the frame: Firefox's waits for a function in a frame do not end.
-    await frame.evaluate(() => new Promise(resolve => {
-      const check = () => (vantrel.show.ended ? resolve() : setTimeout(check, 50));
+    await frame.evaluate(timeout => new Promise((resolve, reject) => {
+      const end = performance.now() + timeout;
+      const check = () => {
+        if(vantrel.show.ended) return resolve();
+        if(performance.now() > end) return reject(new Error('the show did not end'));
+        setTimeout(check, 50);
+      };
       check();
-    }));
-    const state = await frame.evaluate(() => ({exitCode: vantrel.show.exitCode, played: !!vantrel.show.module.soundtrack,
+    }), loadingTimeout);
+    const state = await frame.evaluate(() => ({exitCode: vantrel.show.exitCode, played: record.starts.length > 0,
                                                message: document.getElementById('message').textContent}));
     assert.deepEqual(state, {exitCode: 0, played: true, message: ''});
     assert.deepEqual(page.errors.filter(text => /full.?screen|permission|feature.?policy/i.test(text)), []);
@@ -617,7 +625,7 @@ describe('in Chromium on Mesa llvmpipe through ANGLE', () => {
     await party(page, smallShow);
     await page.waitForFunction(() => vantrel.show.module && vantrel.show.module.presents > 0, {polling: 20});
     await endsTheShow(page, () => page.keyboard.press('Escape'));
-    assert.equal(await page.evaluate(() => vantrel.show.module.soundtrack), undefined, 'the music was rendered');
+    assert.equal(await page.evaluate(() => record.starts.length), 0, 'the music played');
   });
 
   test('the page reported no error', () => assert.deepEqual(page.errors, []));

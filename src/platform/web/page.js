@@ -239,18 +239,19 @@ function endShow(show, code, reason) {
   if(show.ended) return;
   show.ended = true;
   show.exitCode = code;
+  // The instance is done with: only the next show's lives on.
+  const module = show.module;
+  show.module = null;
   if(show.audioContext) show.audioContext.close().catch(() => {});
   show.canvas.remove();
   notice.hidden = true;
   leaveFullScreen();
   showElement.hidden = true;
-  if(code !== 0)
-    message.textContent = (show.module && show.module.failureMessage) || reason || 'The show ended with code ' + code;
+  if(code !== 0) message.textContent = (module && module.failureMessage) || reason || 'The show ended with code ' + code;
   form.hidden = false;
   const party = document.getElementById('party');
   if(party) party.focus();
-  // The next show's instance, once this one's is done with.
-  if(show.module) vantrel.next = compiled.then(instantiate);
+  if(module) vantrel.next = compiled.then(instantiate);
 }
 
 // The viewer's input for the show: to its module once it runs; Escape before that ends the show at once.
