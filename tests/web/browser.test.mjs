@@ -54,7 +54,7 @@ const sleepFrames = (page, count) => page.evaluate(count => new Promise(resolve 
 // device).
 function watchPage({screen, noWebGl2, silentAudio}) {
   const record = window.record = {instances: 0, contexts: [], starts: [], fullScreenRequests: [], readBacks: 0,
-                                  musicDrawn: false, watchMusic: false};
+                                  musicDrawn: false, watchMusic: false, webGlContextsLost: 0};
   let create;
   Object.defineProperty(window, 'createVantrel', {
     configurable: true,
@@ -93,12 +93,17 @@ function watchPage({screen, noWebGl2, silentAudio}) {
       record.musicDrawn = true;
     return drawArrays.apply(this, args);
   };
-  if(noWebGl2) {
-    const getContext = HTMLCanvasElement.prototype.getContext;
-    HTMLCanvasElement.prototype.getContext = function(type, ...args) {
-      return type === 'webgl2' ? null : getContext.call(this, type, ...args);
-    };
-  }
+  // A lost WebGL context is what the browser warns of ("context lost").
+  const getContext = HTMLCanvasElement.prototype.getContext;
+  HTMLCanvasElement.prototype.getContext = function(type, ...args) {
+    if(type === 'webgl2' && noWebGl2) return null;
+    const context = getContext.call(this, type, ...args);
+    if(context && type === 'webgl2' && !this.watched) {
+      this.watched = true;
+      this.addEventListener('webglcontextlost', () => ++record.webGlContextsLost);
+    }
+    return context;
+  };
   if(screen) {
     Object.defineProperty(Screen.prototype, 'width', {get: () => screen.width});
     Object.defineProperty(Screen.prototype, 'height', {get: () => screen.height});
@@ -452,8 +457,7 @@ for(const kind of browserKinds) describe(`in ${kind.name}`, {skip: kind.skip}, (
     await t.test('Escape ends the show and returns to the settings form', async () => {
       await endsTheShow(page, () => page.keyboard.press('Escape'));
       assert.deepEqual(page.errors, []);
-      assert.deepEqual(page.warnings.filter(text => /context/i.test(text) && /lost/i.test(text)), [],
-                       'the show ended with a warning of a lost WebGL context');
+      assert.equal(await page.evaluate(() => record.webGlContextsLost), 0, 'a WebGL context was lost');
     });
     await page.close();
   });
@@ -622,10 +626,11 @@ describe('in Chromium on Mesa llvmpipe through ANGLE', () => {
   });
 
   test('Escape during the loading ends the show at once', async () => {
+    const started = await page.evaluate(() => record.starts.length);
     await party(page, smallShow);
     await page.waitForFunction(() => vantrel.show.module && vantrel.show.module.presents > 0, {polling: 20});
     await endsTheShow(page, () => page.keyboard.press('Escape'));
-    assert.equal(await page.evaluate(() => record.starts.length), 0, 'the music played');
+    assert.equal(await page.evaluate(() => record.starts.length), started, 'the music played');
   });
 
   test('the page reported no error', () => assert.deepEqual(page.errors, []));

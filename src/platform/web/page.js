@@ -98,11 +98,9 @@ function addressOptions() {
   return chosen;
 }
 
+// The probe's context is let go, not lost: a lost one is what the browser warns of.
 function hasWebGl2() {
-  const gl = document.createElement('canvas').getContext('webgl2');
-  const lose = gl && gl.getExtension('WEBGL_lose_context');
-  if(lose) lose.loseContext();
-  return !!gl;
+  return !!document.createElement('canvas').getContext('webgl2');
 }
 
 const noWebGl2 = 'This browser gives the page no WebGL 2, which the demo needs.';
