@@ -117,17 +117,13 @@ function say(text) {
 function openingResolution(entries) {
   const ratio = window.devicePixelRatio || 1;
   const screenWidth = Math.round(screen.width * ratio), screenHeight = Math.round(screen.height * ratio);
-  const sizes = entries.map(entry => entry.split('*').map(Number));
-  const exact = sizes.findIndex(([width, height]) => width === screenWidth && height === screenHeight);
-  if(exact >= 0) return exact;
-  let chosen = -1, smallest = 0;
-  sizes.forEach(([width, height], index) => {
-    const area = width * height, [chosenWidth, chosenHeight] = sizes[Math.max(chosen, 0)];
-    if(area < sizes[smallest][0] * sizes[smallest][1]) smallest = index;
-    if(width <= screenWidth && height <= screenHeight && (chosen < 0 || area > chosenWidth * chosenHeight))
-      chosen = index;
-  });
-  return chosen >= 0 ? chosen : smallest;
+  const sizes = entries.map(entry => entry.split('*').map(Number)), all = sizes.map((size, index) => index);
+  const area = index => sizes[index][0] * sizes[index][1];
+  const exact = all.find(i => sizes[i][0] === screenWidth && sizes[i][1] === screenHeight);
+  if(exact !== undefined) return exact;
+  const fitting = all.filter(i => sizes[i][0] <= screenWidth && sizes[i][1] <= screenHeight);
+  if(fitting.length) return fitting.reduce((best, i) => (area(i) > area(best) ? i : best));
+  return all.reduce((best, i) => (area(i) < area(best) ? i : best));
 }
 
 // The players' order: the resolution list, Mute, the other lists, then "Party!", the form's default button.
@@ -275,7 +271,7 @@ window.addEventListener('keydown', event => {
   if(!showing) return;
   if(event.key === 'Escape') send(input.quit);
   else if(event.key === ' ') send(input.pause);
-  else if(event.key !== 'Enter') return;
+  else return;
   event.preventDefault();
 });
 showElement.addEventListener('mousedown', event => { if(event.button === 2) send(input.quit); });
