@@ -41,7 +41,7 @@ GLint viewport[4]; // x, y, width, height, as the core last set it
 // double after a part that took less than partMilliseconds / 2 and halve after one that took more than twice
 // that (a part costs the GPU some time of its own, whatever its size); each program keeps its own. The first part
 // of a program is one row.
-constexpr double partMilliseconds = 100;
+constexpr double partMilliseconds = 250;
 std::map<GLuint, double> pixelsPerPart; // by program
 
 void drawQuadInParts()
