@@ -18,6 +18,7 @@
 #include "core/platform.h"
 #include "core/settings.h"
 #include "studio/audio.h"
+#include "studio/build_thread.h"
 #include "studio/controls.h"
 #include "studio/gpu_timers.h"
 #include "studio/music_jobs.h"
@@ -207,6 +208,7 @@ bool pumpStudio()
             studio.reloadRequested = false;
             reloadEverything();
         }
+        finishRebuilds();
         pollSourceTree();
         // A still picture needs no new frames: the soundtrack gets more of the time, unless a saved file is
         // about to be read.
@@ -269,6 +271,7 @@ int main(int argc, char** argv)
     createStudioWindow(settings.width, settings.height);
     fetchGlEntryPoints();
     buildEverything();
+    startBuildThread();
     startGpuTimers();
     startPanel();
     framePassDone = stampPass;
