@@ -205,7 +205,10 @@ void drawPanel(double frameSeconds)
         if(ImGui::Button("Music WAV (M)")) writeMusic();
         ImGui::SameLine();
         if(ImGui::Button("Reload all (R)")) studio.reloadRequested = true;
-        if(!studio.lastFile.empty()) ImGui::TextDisabled("wrote %s", studio.lastFile.c_str());
+        if(studio.lastFile.empty())
+            ImGui::TextDisabled("files go to %s", studio.exportDirectoryShown.c_str());
+        else
+            ImGui::TextDisabled("wrote %s", studio.lastFile.c_str());
 
         const SoundtrackProgress music = soundtrackProgress();
         if(music.rendering)
