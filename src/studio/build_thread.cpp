@@ -1,6 +1,8 @@
 // The build thread: a queue of rebuilds, each built and first drawn there, finished on the main thread.
 #include "studio/build_thread.h"
 
+#include <malloc.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -69,6 +71,7 @@ void buildThread()
             job->startedAt = monotonicSeconds();
         }
         if(!isSuperseded(*job)) buildAndDraw(*job);
+        malloc_trim(0); // a long compile leaves the heap at its peak, hundreds of MB with a large shader
         std::lock_guard<std::mutex> hold(lock);
         job->seconds = monotonicSeconds() - job->startedAt;
         running = nullptr;
