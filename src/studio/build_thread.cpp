@@ -104,7 +104,11 @@ void startBuildThread()
 {
     fetchProgramEntryPoints();
     buildContext = createBuildContext();
-    if(buildContext) std::thread(buildThread).detach();
+    if(buildContext)
+        std::thread(buildThread).detach();
+    else
+        std::printf(
+            "vantrel-studio: no second OpenGL context to build on; rebuilds stop the picture while they compile\n");
 }
 
 void requestRebuild(Rebuild rebuild)

@@ -62,6 +62,7 @@ void* createBuildContext()
     SDL_GLContext shared = SDL_GL_CreateContext(buildWindow); // current from here on
     SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
     SDL_GL_MakeCurrent(window, context);
+    if(!shared) SDL_DestroyWindow(buildWindow);
     return shared;
 }
 

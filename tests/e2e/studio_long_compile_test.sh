@@ -44,7 +44,7 @@ onScreenLine='graffiti.frag: the new picture is on screen'
 
 log "a green shader that takes long to compile saved"
 heavyShader ".1, 1., .1" >"$scene"
-# (A studio that compiles at its first draw on its own thread says "rebuilt" and then stops.)
+# (A studio that leaves the driver's compile to its own first draw says "rebuilt", then stops for the compile.)
 waitForStudio 300 "the studio to take the save" 'graffiti.frag: (still compiling|rebuilt the Graffiti)'
 studioKeys Right
 studioFrame
@@ -54,7 +54,7 @@ grep -qE "$onScreenLine" "$studioLog" &&
 expectRenderedFrame "while the new program compiles, with the last good one" "${size[@]}"
 grep -qE 'graffiti.frag: still compiling' "$studioLog" || fail "the studio did not say that it compiles"
 waitForStudio 1200 "the long compile to end" 'graffiti.frag: rebuilt the Graffiti program'
-waitUntil 60 "the green picture" tintShown G
+waitUntil 300 "the green picture" tintShown G
 log "the studio answered and drew while the program compiled, then showed it"
 
 log "a red shader that takes long to compile, superseded by the original during its compile"
