@@ -196,6 +196,15 @@ struct SceneRow {
     bool built = false;
 };
 
+void freeSceneRow(SceneRow& result)
+{
+    for(SceneProgram& program : result.programs)
+    {
+        freeProgram(program.program);
+        program = {};
+    }
+}
+
 // On the build thread: every program of the row from `text`, or none (and the log) when one does not build.
 void buildSceneRow(int row, const std::string& text, SceneRow& result, std::vector<FirstDraw>& made)
 {
@@ -205,17 +214,10 @@ void buildSceneRow(int row, const std::string& text, SceneRow& result, std::vect
     for(int range = -1; range < ranges; ++range)
     {
         result.programs[range + 1] = buildSceneProgram(row, range, &source, &result.log);
-        if(result.programs[range + 1].program) continue;
-        for(SceneProgram& program : result.programs) freeProgram(program.program), program = {};
-        return;
+        if(!result.programs[range + 1].program) return freeSceneRow(result);
     }
     result.built = true;
     for(int range = -1; range < ranges; ++range) made.push_back({result.programs[range + 1].program, DrawnAs::scene});
-}
-
-void freeSceneRow(SceneRow& result)
-{
-    for(SceneProgram& program : result.programs) freeProgram(program.program), program = {};
 }
 
 // Puts a row's programs in use in place of the ones they replace, or reports why they did not build. `saved`: the
@@ -385,12 +387,20 @@ void reloadOverlay(bool overlaySaved, bool fontSaved, bool force)
         const ShaderSource source = {name, expanded.c_str(), int(expanded.size())};
         result->forEveryTime = buildOverlayProgram(false, source, &result->log);
         if(result->forEveryTime.program) result->afterTitles = buildOverlayProgram(true, source, &result->log);
-        if(!result->afterTitles.program) freeProgram(result->forEveryTime.program), result->forEveryTime = {};
+        if(!result->afterTitles.program)
+        {
+            freeProgram(result->forEveryTime.program);
+            result->forEveryTime = {};
+        }
         made.push_back({result->forEveryTime.program, DrawnAs::overlay});
         made.push_back({result->afterTitles.program, DrawnAs::overlay});
     };
     const auto finish = [=, &overlayFile](bool superseded, double) {
-        if(superseded) return freeProgram(result->forEveryTime.program), freeProgram(result->afterTitles.program);
+        if(superseded)
+        {
+            freeProgram(result->forEveryTime.program);
+            return freeProgram(result->afterTitles.program);
+        }
         if(!result->afterTitles.program) return buildFailed(overlayFile.relative, result->log.text, origins);
         freeProgram(overlayProgram.program);
         freeProgram(overlayAfterTitles.program);
