@@ -12,13 +12,12 @@
 
 int32_t blockCount, totalFrames;
 uint16_t* sampleBuffer;
-GLuint soundFramebuffer, soundProgram;
+GLuint soundFramebuffer, soundProgram, sequenceTexture;
 
 namespace {
 
 static_assert(sizeof embedded::songData == songDataWidth * songDataWidth * 4, "the song data is 59 x 59 RGBA8");
 
-GLuint sequenceTexture;
 struct SoundUniforms {
     GLint sampleRate, blockOffset, volume, texSize, sequence, sequenceWidth;
 } soundUniforms;
@@ -65,7 +64,12 @@ void uploadSongData(const unsigned char* block)
 bool buildSoundProgram(const ShaderSource& source, BuildProblem* problem)
 {
     const GLuint program = buildSingleShaderProgram(source, problem);
-    if(!program) return false;
+    if(program) useSoundProgram(program);
+    return program != 0;
+}
+
+void useSoundProgram(GLuint program)
+{
     soundProgram = program;
     soundUniforms = {gl.getUniformLocation(soundProgram, "iSampleRate"),
                      gl.getUniformLocation(soundProgram, "iBlockOffset"),
@@ -73,7 +77,6 @@ bool buildSoundProgram(const ShaderSource& source, BuildProblem* problem)
                      gl.getUniformLocation(soundProgram, "iTexSize"),
                      gl.getUniformLocation(soundProgram, "iSequence"),
                      gl.getUniformLocation(soundProgram, "iSequenceWidth")};
-    return true;
 }
 
 void convertBlock(uint16_t* words, size_t count, bool mute)

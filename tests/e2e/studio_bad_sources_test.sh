@@ -8,7 +8,9 @@ deadline 1700
 needStudio
 needRenderer
 
-for arguments in "--size 0x10" "--fsaa 3" "--time 200" "--source $work/nowhere" "--frobnicate"; do
+touch "$work/a-file"
+for arguments in "--size 0x10" "--fsaa 3" "--time 200" "--source $work/nowhere" "--export-dir $work/nowhere" \
+  "--export-dir $work/a-file" "--frobnicate"; do
   code=0
   # shellcheck disable=SC2086
   env -u DISPLAY "$studio" $arguments >"$work/arguments.log" 2>&1 || code=$?
