@@ -50,7 +50,7 @@ log "a shader with a byte that is not ASCII"
 post=$work/tree/shaders/screen/post.frag
 cp "$post" "$work/post.frag"
 printf '// caf\xc3\xa9\n' >>"$post"
-waitForStudio 30 "the byte's line and column" \
+waitForStudio "$studioAnswerSeconds" "the byte's line and column" \
   "^vantrel-studio: shaders/screen/post.frag:$(wc -l <"$post"):7: shader sources are ASCII; the last good version stays"
 studioAlive "with a byte that is not ASCII"
 cp "$work/post.frag" "$post"

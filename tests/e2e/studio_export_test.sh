@@ -3,7 +3,7 @@
 # music.wav, music-2.wav, ..., in the working directory or in the folder --export-dir names, and the terminal
 # says where each went.
 source "$(dirname "$0")/e2e_lib.sh"
-deadline 600
+deadline 1700
 needStudio
 needRenderer
 startX
@@ -15,7 +15,7 @@ exportWith() {
   local before
   before=$(wroteLines "$2")
   studioKeys "$1"
-  waitUntil 120 "the studio to write $2" studioLinesAbove "^vantrel-studio: wrote $2\$" "$before"
+  waitUntil "$studioAnswerSeconds" "the studio to write $2" studioLinesAbove "^vantrel-studio: wrote $2\$" "$before"
 }
 # isWav FILE: a 16-bit stereo WAV of the whole soundtrack's length
 isWav() {

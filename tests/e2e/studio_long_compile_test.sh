@@ -45,7 +45,7 @@ onScreenLine='graffiti.frag: the new picture is on screen'
 log "a green shader that takes long to compile saved"
 heavyShader ".1, 1., .1" >"$scene"
 # (A studio that leaves the driver's compile to its own first draw says "rebuilt", then stops for the compile.)
-waitForStudio 300 "the studio to take the save" 'graffiti.frag: (still compiling|rebuilt the Graffiti)'
+waitForStudio "$studioAnswerSeconds" "the studio to take the save" 'graffiti.frag: (still compiling|rebuilt the Graffiti)'
 studioKeys Right
 studioFrame
 grep -qE "$onScreenLine" "$studioLog" &&
@@ -54,14 +54,14 @@ grep -qE "$onScreenLine" "$studioLog" &&
 expectRenderedFrame "while the new program compiles, with the last good one" "${size[@]}"
 grep -qE 'graffiti.frag: still compiling' "$studioLog" || fail "the studio did not say that it compiles"
 waitForStudio 1200 "the long compile to end" 'graffiti.frag: rebuilt the Graffiti program'
-waitUntil 300 "the green picture" tintShown G
+waitUntil "$studioAnswerSeconds" "the green picture" tintShown G
 log "the studio answered and drew while the program compiled, then showed it"
 
 log "a red shader that takes long to compile, superseded by the original during its compile"
 compiles=$(studioLines 'graffiti.frag: still compiling')
 rebuilds=$(studioLines 'graffiti.frag: rebuilt the Graffiti program')
 heavyShader "1., .1, .1" >"$scene"
-waitUntil 300 "the red shader's compile" studioLinesAbove 'graffiti.frag: still compiling' "$compiles"
+waitUntil "$studioAnswerSeconds" "the red shader's compile" studioLinesAbove 'graffiti.frag: still compiling' "$compiles"
 cp "$work/graffiti.frag" "$scene"
 waitUntil 1200 "the original shader's rebuild" studioLinesAbove 'graffiti.frag: rebuilt the Graffiti program' "$rebuilds"
 studioFrame
