@@ -65,6 +65,7 @@ started() { startedPids+=("$1"); }
 serverStartSeconds=120   # Xvfb, Xorg or PulseAudio to take connections
 pictureSeconds=60        # the picture to stand still or to move, at a frame or more a second
 studioAnswerSeconds=300  # the studio to answer a change or a key: between two frames it renders a block of music
+musicBlockSeconds=300    # a player to finish the block of music it is drawing
 wholeSongSeconds=1500    # the whole soundtrack rendered, by the studio or by vantrel-render
 
 # waitUntil SECONDS DESCRIPTION COMMAND...: polls COMMAND every 0.1 s; fails when it never succeeds.

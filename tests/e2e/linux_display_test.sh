@@ -2,7 +2,7 @@
 # The Linux player when its X server goes away, under the settings window and under the demo window while it
 # loads: one line on stderr says so and the player ends with 1.
 source "$(dirname "$0")/e2e_lib.sh"
-deadline 200
+deadline 900
 needLinuxPlayer
 
 # expectDisplayLostMessage SECONDS WHERE: the X server goes away; within SECONDS the player ends with 1, having
@@ -27,6 +27,6 @@ chooseSmallPicture
 settingsClick party
 waitForLoadingPicture 60
 # The player learns of it at its next present, once the draw in hand is done: on a busy llvmpipe a block of
-# music can take seconds.
-expectDisplayLostMessage 60 "under the demo window"
+# music can take a minute on a machine that runs the whole suite.
+expectDisplayLostMessage "$musicBlockSeconds" "under the demo window"
 log "PASS"
