@@ -18,7 +18,7 @@ expectDisplayLostMessage() {
 log "the display goes away under the settings window"
 startX
 startPlayer linux SDL_AUDIODRIVER=dummy
-expectDisplayLostMessage 10 "under the settings window"
+expectDisplayLostMessage "$pictureSeconds" "under the settings window"
 
 log "the display goes away under the demo window"
 startX
