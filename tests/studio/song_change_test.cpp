@@ -2,6 +2,8 @@
 // it, a drum track's last note also the next module's search, a module its notes; anything else the whole song.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -30,13 +32,14 @@ CompiledSong compiledWith(const std::string& line, const std::string& replacemen
         EXPECT_NE(at, 0u) << line;
         if(at != 0) text.replace(at, text.find('\n', at) - at, replacement);
     }
-    // One file per test: ctest runs them side by side.
-    const std::string path =
-        testing::TempDir() + "/" + testing::UnitTest::GetInstance()->current_test_info()->name() + ".song.txt";
+    // One file per test and process: ctest runs them side by side, and other checkouts may test at once.
+    const std::string path = testing::TempDir() + "/" + testing::UnitTest::GetInstance()->current_test_info()->name() +
+                             "." + std::to_string(getpid()) + ".song.txt";
     std::ofstream(path) << text;
     CompiledSong song;
     SourceProblem problem;
     EXPECT_TRUE(compileSong(path, song, problem)) << problem.line << ": " << problem.message;
+    std::remove(path.c_str());
     return song;
 }
 
