@@ -92,6 +92,7 @@ const GLubyte* GLAPIENTRY glGetString(GLenum name);
     X(void, attachShader, glAttachShader, (GLuint program, GLuint shader)) \
     X(void, linkProgram, glLinkProgram, (GLuint program)) \
     X(void, useProgram, glUseProgram, (GLuint program)) \
+    X(void, deleteProgram, glDeleteProgram, (GLuint program)) \
     X(GLint, getUniformLocation, glGetUniformLocation, (GLuint program, const GLchar* name)) \
     X(void, uniform2f, glUniform2f, (GLint location, GLfloat v0, GLfloat v1)) \
     X(void, uniform1f, glUniform1f, (GLint location, GLfloat v0)) \

@@ -12,17 +12,102 @@
 
 int32_t blockCount, totalFrames;
 uint16_t* sampleBuffer;
-GLuint soundFramebuffer, soundProgram;
+GLuint soundFramebuffer;
+SoundPrograms soundPrograms;
 
 namespace {
 
 static_assert(sizeof embedded::songData == songDataWidth * songDataWidth * 4, "the song data is 59 x 59 RGBA8");
 
+// The passes of the synthesizer by TRACK_NUMBER (synth.frag): a track's number, or one of these.
+constexpr int mixPass = -2, planPass = -3;
+// The plan target (synth.frag's PLAN_WIDTH and rows): the kinds of the tracks, whether each track can sound in
+// each block, and the search index, which needs at most 2320 entries (a song of 6960 words).
+constexpr int planWidth = 512, planRows = 1 + maxSoundTracks + 5;
+
 GLuint sequenceTexture;
-struct SoundUniforms {
-    GLint sampleRate, blockOffset, volume, texSize, sequence, sequenceWidth;
-} soundUniforms;
+GLuint planTexture, planFramebuffer;
+// The sums of the synthesizer tracks (chain 0) and of the drum tracks (chain 1), each in two targets: a pass
+// reads one and writes the other.
+GLuint chainTextures[2][2], chainFramebuffers[2][2];
+// Rows 1 to maxSoundTracks of the plan as drawn for the song data in use; redrawn when that changes.
+float planCells[maxSoundTracks][planWidth][4];
+bool planStale = true;
 bool playbackStarted;
+
+// A square or oblong target of its own framebuffer, bound.
+GLuint createTarget(GLuint& framebuffer, int width, int height, GLint format, GLenum type)
+{
+    gl.genFramebuffers(1, &framebuffer);
+    gl.bindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    const GLuint texture = createTexture(GL_NEAREST, GL_CLAMP);
+    glTexImage2D(GL_TEXTURE_2D, 0, format, width, height, 0, GL_RGBA, type, nullptr);
+    gl.framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    return texture;
+}
+
+// One pass of the synthesizer over the bound target, for block k: its uniforms (the song data on unit 0, the
+// chains' sums on units 1 and 2 as `current` says, the plan on unit 3), then the quad.
+void drawSoundPass(GLuint program, int block, const int* current)
+{
+    gl.useProgram(program);
+    auto set = [program](const char* name, float value) { gl.uniform1f(gl.getUniformLocation(program, name), value); };
+    set("iVolume", 1.0f);
+    set("iSampleRate", float(settings.sampleRate));
+    set("iBlockOffset", float(block * settings.blockSamples));
+    gl.uniform1i(gl.getUniformLocation(program, "iTexSize"), int(settings.soundTargetSide));
+    set("iSequenceWidth", float(songDataWidth));
+    const char* samplers[] = {"iSequence", "iSynthSums", "iDrumSums", "iPlan"};
+    const GLuint textures[] = {sequenceTexture, chainTextures[0][current[0]], chainTextures[1][current[1]],
+                               planTexture};
+    for(int unit = 0; unit < 4; ++unit)
+    {
+        gl.uniform1i(gl.getUniformLocation(program, samplers[unit]), unit);
+        gl.activeTexture(GL_TEXTURE0 + unit);
+        glBindTexture(GL_TEXTURE_2D, textures[unit]);
+    }
+    drawFullScreenQuad();
+    gl.activeTexture(GL_TEXTURE0);
+}
+
+// The plan program over the first `rows` rows of the plan target.
+void drawPlan(GLuint program, int rows)
+{
+    const int none[2] = {0, 0};
+    gl.bindFramebuffer(GL_FRAMEBUFFER, planFramebuffer);
+    glViewport(0, 0, planWidth, rows);
+    drawSoundPass(program, 0, none);
+}
+
+// "#define TRACK_NUMBER n" for a pass, with a #line directive that keeps the driver's line numbers those of the
+// source (GLSL 1.30 numbers the line after "#line 1" as line 2).
+struct PassDefinitions {
+    char text[48];
+    explicit PassDefinitions(int pass)
+    {
+        char* out = text;
+        for(const char* c = "#define TRACK_NUMBER "; *c;) *out++ = *c++;
+        if(pass < 0) *out++ = '-';
+        const int magnitude = pass < 0 ? -pass : pass;
+        if(magnitude >= 10) *out++ = char('0' + magnitude / 10);
+        *out++ = char('0' + magnitude % 10);
+        for(const char* c = "\n#line 1\n"; *c;) *out++ = *c++;
+        *out = '\0';
+    }
+};
+
+GLuint buildSoundPass(const ShaderSource& source, int pass, BuildProblem* problem)
+{
+    return buildSingleShaderProgram(source, problem, PassDefinitions(pass).text);
+}
+
+void deleteSoundPrograms(const SoundPrograms& programs)
+{
+    for(GLuint program : {programs.plan, programs.mix})
+        if(program) gl.deleteProgram(program);
+    for(GLuint program : programs.tracks)
+        if(program) gl.deleteProgram(program);
+}
 
 } // namespace
 
@@ -44,38 +129,52 @@ void prepareMusicRender()
 {
     sequenceTexture = createTexture(GL_NEAREST, GL_REPEAT);
     uploadSongData(embedded::songData);
+    createSoundTargets();
+    allocateSampleBuffer();
+}
 
+void createSoundTargets()
+{
+    const int side = int(settings.soundTargetSide);
+    planTexture = createTarget(planFramebuffer, planWidth, planRows, GL_RGBA32F, GL_FLOAT);
+    for(int chain = 0; chain < 2; ++chain)
+        for(int k = 0; k < 2; ++k)
+            chainTextures[chain][k] = createTarget(chainFramebuffers[chain][k], side, side, GL_RGBA32F, GL_FLOAT);
+    createTarget(soundFramebuffer, side, side, GL_RGBA, GL_UNSIGNED_BYTE);
     // Every row in this program is a multiple of 4 bytes.
-    gl.genFramebuffers(1, &soundFramebuffer);
-    gl.bindFramebuffer(GL_FRAMEBUFFER, soundFramebuffer);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    const GLuint soundTarget = createTexture(GL_NEAREST, GL_CLAMP);
-    const int side = int(settings.soundTargetSide);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, side, side, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    gl.framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, soundTarget, 0);
-
-    allocateSampleBuffer();
 }
 
 void uploadSongData(const unsigned char* block)
 {
     glBindTexture(GL_TEXTURE_2D, sequenceTexture);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, songDataWidth, songDataWidth, 0, GL_RGBA, GL_UNSIGNED_BYTE, block);
+    planStale = true;
 }
 
 bool buildSoundProgram(const ShaderSource& source, BuildProblem* problem)
 {
-    const GLuint program = buildSingleShaderProgram(source, problem);
-    if(!program) return false;
-    soundProgram = program;
-    soundUniforms = {gl.getUniformLocation(soundProgram, "iSampleRate"),
-                     gl.getUniformLocation(soundProgram, "iBlockOffset"),
-                     gl.getUniformLocation(soundProgram, "iVolume"),
-                     gl.getUniformLocation(soundProgram, "iTexSize"),
-                     gl.getUniformLocation(soundProgram, "iSequence"),
-                     gl.getUniformLocation(soundProgram, "iSequenceWidth")};
-    return true;
+    SoundPrograms built = {};
+    bool done = (built.plan = buildSoundPass(source, planPass, problem)) != 0;
+    if(done)
+    {
+        // The plan's first row holds the song's tracks and their kinds, from the program alone.
+        float kinds[maxSoundTracks][4];
+        drawPlan(built.plan, 1);
+        glReadPixels(0, 0, maxSoundTracks, 1, GL_RGBA, GL_FLOAT, kinds);
+        built.trackCount = std::min(int(kinds[0][1]), maxSoundTracks);
+        for(int t = 0; t < built.trackCount; ++t) built.drumTrack[t] = kinds[t][0] != 0;
+        done = (built.mix = buildSoundPass(source, mixPass, problem)) != 0;
+    }
+    for(int t = 0; done && t < built.trackCount; ++t) done = (built.tracks[t] = buildSoundPass(source, t, problem)) != 0;
+    deleteSoundPrograms(done ? soundPrograms : built);
+    if(done)
+    {
+        soundPrograms = built;
+        planStale = true;
+    }
+    return done;
 }
 
 void convertBlock(uint16_t* words, size_t count, bool mute)
@@ -85,19 +184,32 @@ void convertBlock(uint16_t* words, size_t count, bool mute)
 
 void renderMusicBlock(int block, uint16_t* frames)
 {
+    if(planStale)
+    {
+        drawPlan(soundPrograms.plan, planRows);
+        glReadPixels(0, 1, planWidth, maxSoundTracks, GL_RGBA, GL_FLOAT, planCells);
+        planStale = false;
+    }
     const int side = int(settings.soundTargetSide);
-    gl.bindFramebuffer(GL_FRAMEBUFFER, soundFramebuffer);
-    gl.useProgram(soundProgram);
     glViewport(0, 0, side, side);
-    gl.uniform1f(soundUniforms.volume, 1.0f);
-    gl.uniform1f(soundUniforms.sampleRate, float(settings.sampleRate));
-    gl.uniform1f(soundUniforms.blockOffset, float(block * settings.blockSamples));
-    gl.uniform1i(soundUniforms.texSize, side);
-    gl.uniform1i(soundUniforms.sequence, 0);
-    gl.uniform1f(soundUniforms.sequenceWidth, float(songDataWidth));
-    gl.activeTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, sequenceTexture);
-    drawFullScreenQuad();
+    // Each chain starts from its first target, cleared to the sums of no track (the clear colour is never
+    // changed from 0). A track that cannot sound in the block would add nothing: its pass is left out.
+    int current[2] = {0, 0};
+    for(int chain = 0; chain < 2; ++chain)
+    {
+        gl.bindFramebuffer(GL_FRAMEBUFFER, chainFramebuffers[chain][0]);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    for(int t = 0; t < soundPrograms.trackCount; ++t)
+    {
+        if(block < planWidth && planCells[t][block][0] == 0) continue;
+        const int chain = soundPrograms.drumTrack[t];
+        gl.bindFramebuffer(GL_FRAMEBUFFER, chainFramebuffers[chain][1 - current[chain]]);
+        drawSoundPass(soundPrograms.tracks[t], block, current);
+        current[chain] = 1 - current[chain];
+    }
+    gl.bindFramebuffer(GL_FRAMEBUFFER, soundFramebuffer);
+    drawSoundPass(soundPrograms.mix, block, current);
 
     // Rows arrive bottom row first, so pixel (x, y) lands at frame k * blockSamples + y * side + x.
     glReadPixels(0, 0, side, side, GL_RGBA, GL_UNSIGNED_BYTE, frames);

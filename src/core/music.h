@@ -20,17 +20,28 @@ int32_t musicBlockCount();
 
 // The framebuffer of the square sound target, side settings.soundTargetSide; a block is read back from it.
 extern GLuint soundFramebuffer;
-// The synthesizer program in use; whoever rebuilds it frees the one it replaces.
-extern GLuint soundProgram;
+
+// The synthesizer's programs, each made from the one source for one pass (see shaders/sound/synth.frag): the
+// plan, which tells which track can sound in which block and holds the search index; one pass per track of the
+// song, which adds the track's notes to the sums of the tracks before it; the mix, which makes the words of the
+// block from the sums. Whoever rebuilds them frees those they replace.
+constexpr int maxSoundTracks = 32; // the plan's rows; the song compiler accepts no more tracks
+struct SoundPrograms {
+    GLuint plan, mix, tracks[maxSoundTracks];
+    int trackCount;
+    bool drumTrack[maxSoundTracks]; // its pass adds to the drum sums, not to the synthesizer sums
+};
+extern SoundPrograms soundPrograms;
 
 // Sizes the render from the settings and allocates the zeroed buffer; ends the program when it cannot.
 void allocateSampleBuffer();
 
-// Steps of the start-up build. First the song data texture, the sound target with its framebuffer (the
-// pixel-store alignments are set with it bound) and the sample buffer; later the synthesizer program, from the
-// embedded source or another: false (with `problem` given, see gl_objects.h) when it cannot be built, and the
-// program built before stays.
+// Steps of the start-up build. First the song data texture, the sound targets (the pixel-store alignments are
+// set with them) and the sample buffer; later the synthesizer's programs, from the embedded source or another:
+// false (with `problem` given, see gl_objects.h) when one cannot be built, and those built before stay.
 void prepareMusicRender();
+// The sound target and the targets of the sums at side settings.soundTargetSide, made anew (the old ones stay).
+void createSoundTargets();
 bool buildSoundProgram(const ShaderSource& source = embedded::soundShader, BuildProblem* problem = nullptr);
 constexpr int songDataWidth = 59; // texels; the song data texture is square
 // Puts a song-data block (59 x 59 RGBA8 texels) into the song data texture.
@@ -39,8 +50,8 @@ void uploadSongData(const unsigned char* block);
 // Turns the synthesizer's unsigned words (midpoint 32767.5) into signed PCM in place, or into silence.
 void convertBlock(uint16_t* words, size_t count, bool mute);
 
-// Draws block k of the synthesizer and reads it back, converted, into `frames` (blockSamples stereo frames).
-// Leaves the sound target bound with its viewport.
+// Draws block k of the synthesizer, track by track, and reads it back, converted, into `frames` (blockSamples
+// stereo frames). Leaves the sound target bound with its viewport.
 void renderMusicBlock(int block, uint16_t* frames);
 
 // Renders every block with the loading screen between blocks. afterBlock, when given, hears of each block

@@ -323,10 +323,8 @@ void reloadSound(bool songSaved, bool synthSaved, bool force)
         const ShaderSource source = {synthFile.relative.c_str(), expanded.c_str(), int(expanded.size())};
         for(LineOrigin& origin : origins)
             if(!origin.file.empty()) origin.file = songFile.relative + " (its layout include)";
-        const GLuint old = soundProgram;
-        if(!buildSoundProgram(source, &log))
+        if(!buildSoundProgram(source, &log)) // frees the programs it replaces
             return buildFailed(synthFile.relative, log.text, origins, "the last good synthesizer and song play on");
-        deleteGlObject(old, true);
         soundText = expanded;
         solved(synthFile.relative);
     }
