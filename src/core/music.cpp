@@ -169,12 +169,21 @@ bool buildSoundProgram(const ShaderSource& source, BuildProblem* problem)
     }
     for(int t = 0; done && t < built.trackCount; ++t) done = (built.tracks[t] = buildSoundPass(source, t, problem)) != 0;
     deleteSoundPrograms(done ? soundPrograms : built);
-    if(done)
+    if(!done) return false;
+    // The driver compiles a program for its first draw: each pass is drawn once here, over one pixel of a target
+    // of the kind it draws into, which the render clears before it uses it.
+    const int none[2] = {0, 0};
+    glViewport(0, 0, 1, 1);
+    for(int t = 0; t < built.trackCount; ++t)
     {
-        soundPrograms = built;
-        planStale = true;
+        gl.bindFramebuffer(GL_FRAMEBUFFER, chainFramebuffers[built.drumTrack[t]][1]);
+        drawSoundPass(built.tracks[t], 0, none);
     }
-    return done;
+    gl.bindFramebuffer(GL_FRAMEBUFFER, soundFramebuffer);
+    drawSoundPass(built.mix, 0, none);
+    soundPrograms = built;
+    planStale = true;
+    return true;
 }
 
 void convertBlock(uint16_t* words, size_t count, bool mute)
