@@ -51,7 +51,9 @@ float _tri(float a) { return 4.*abs(fract(a) - .5) - 1.; }
 float freqC1(float note) { return 32.7*pow(2., note/12.); }
 
 float minus1hochN(int n) { return 1. - 2.*float(n % 2); }
-float minus1hochNminus1halbe(int n) { return round(sin(.5*PI*float(n))); }
+// sin(n pi/2) rounded, for the odd n that use it (exactly 1 or -1; 0 for even n): from n itself, since a sine per
+// partial is a fifth of an additive voice's time.
+float minus1hochNminus1halbe(int n) { return n % 2 == 0 ? 0. : n % 4 == 1 ? 1. : -1.; }
 
 float pseudorandom(float x) { return fract(sin(dot(vec2(x), vec2(12.9898, 78.233)))*43758.5453); }
 float fhelp(float x) { return 1. + .333*x; }
