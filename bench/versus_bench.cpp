@@ -215,44 +215,38 @@ int main(int argc, char** argv)
     const GLuint songTexture = createTexture(GL_NEAREST, GL_REPEAT);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, songDataWidth, songDataWidth, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  embedded::songData);
-    GLuint theirFramebuffer, theirTarget, theirProgram = 0;
+    GLuint theirFramebuffer, theirTarget, theirProgram = 0; // as many programs as rounds: none is freed
     createImageTarget(theirFramebuffer, theirTarget, side, side);
     std::vector<uint16_t> theirWords;
 
-    if(wanted("build"))
+    // Each round builds both synthesizers anew and renders the whole song with each: this build makes the programs
+    // of the tracks that cannot sound in the first block between blocks, which the song's row counts.
+    if(wanted("build") || wanted("song"))
     {
-        Row row("synthesizer build, shader cache off");
-        for(int round = 0; round < rounds; ++round)
-        {
-            row.ours.push_back(measure([] { buildSoundProgram(); }));
-            row.theirs.push_back(measure([&] {
-                theirProgram = buildFrom(theirSynth, "other synthesizer");
-                renderTheirSong(theirProgram, songTexture, theirFramebuffer, theirWords, true);
-            }));
-        }
-        printRow(row);
-    }
-    if(!theirProgram)
-    {
-        theirProgram = buildFrom(theirSynth, "other synthesizer");
-        renderTheirSong(theirProgram, songTexture, theirFramebuffer, theirWords, true);
-    }
-
-    if(wanted("song"))
-    {
-        Row row("whole song, side 512");
+        Row build("synthesizer build, shader cache off"), song("whole song, side 512"), both("build and song");
         std::vector<uint16_t> ourWords(size_t(blockCount) * blockSamples * 2);
         for(int round = 0; round < rounds; ++round)
         {
-            row.ours.push_back(measure([&] {
+            build.ours.push_back(measure([] { buildSoundProgram(); }));
+            song.ours.push_back(measure([&] {
                 for(int k = 0; k < blockCount; ++k)
                     renderMusicBlock(k, ourWords.data() + size_t(k) * blockSamples * 2);
             }));
-            row.theirs.push_back(
+            build.theirs.push_back(measure([&] {
+                theirProgram = buildFrom(theirSynth, "other synthesizer");
+                renderTheirSong(theirProgram, songTexture, theirFramebuffer, theirWords, true);
+            }));
+            song.theirs.push_back(
                 measure([&] { renderTheirSong(theirProgram, songTexture, theirFramebuffer, theirWords, false); }));
+            both.ours.push_back({build.ours.back().wall + song.ours.back().wall,
+                                 build.ours.back().cpu + song.ours.back().cpu});
+            both.theirs.push_back({build.theirs.back().wall + song.theirs.back().wall,
+                                   build.theirs.back().cpu + song.theirs.back().cpu});
         }
-        row.check = ourWords == theirWords ? "same words" : "WORDS DIFFER";
-        printRow(row);
+        song.check = ourWords == theirWords ? "same words" : "WORDS DIFFER";
+        printRow(build);
+        printRow(song);
+        printRow(both);
     }
 
     if(wanted("party"))

@@ -33,6 +33,8 @@ GLuint chainTextures[2][2], chainFramebuffers[2][2];
 // Rows 1 to maxSoundTracks of the plan as drawn for the song data in use; redrawn when that changes.
 float planCells[maxSoundTracks][planWidth][4];
 bool planStale = true;
+// The source of the programs in use, for the programs of the tracks built when the render first needs them.
+ShaderSource soundSource;
 bool playbackStarted;
 
 // A square or oblong target of its own framebuffer, bound.
@@ -77,6 +79,14 @@ void drawPlan(GLuint program, int rows)
     gl.bindFramebuffer(GL_FRAMEBUFFER, planFramebuffer);
     glViewport(0, 0, planWidth, rows);
     drawSoundPass(program, 0, none);
+}
+
+// The whole plan for the song data in use, read back.
+void drawPlanForSongData(GLuint program)
+{
+    drawPlan(program, planRows);
+    glReadPixels(0, 1, planWidth, maxSoundTracks, GL_RGBA, GL_FLOAT, planCells);
+    planStale = false;
 }
 
 // "#define TRACK_NUMBER n" for a pass, with a #line directive that keeps the driver's line numbers those of the
@@ -167,22 +177,27 @@ bool buildSoundProgram(const ShaderSource& source, BuildProblem* problem)
         for(int t = 0; t < built.trackCount; ++t) built.drumTrack[t] = kinds[t][0] != 0;
         done = (built.mix = buildSoundPass(source, mixPass, problem)) != 0;
     }
-    for(int t = 0; done && t < built.trackCount; ++t) done = (built.tracks[t] = buildSoundPass(source, t, problem)) != 0;
+    if(done) drawPlanForSongData(built.plan);
+    // A track's program is built now when it can sound in the first block or when the caller wants every failure
+    // now; the others are built when the render first needs them, between blocks.
+    for(int t = 0; done && t < built.trackCount; ++t)
+        if(problem || planCells[t][0][0] != 0) done = (built.tracks[t] = buildSoundPass(source, t, problem)) != 0;
     deleteSoundPrograms(done ? soundPrograms : built);
     if(!done) return false;
-    // The driver compiles a program for its first draw: each pass is drawn once here, over one pixel of a target
-    // of the kind it draws into, which the render clears before it uses it.
+    // The driver compiles a program for its first draw: each pass built is drawn once here, over one pixel of a
+    // target of the kind it draws into, which the render clears before it uses it.
     const int none[2] = {0, 0};
     glViewport(0, 0, 1, 1);
     for(int t = 0; t < built.trackCount; ++t)
-    {
-        gl.bindFramebuffer(GL_FRAMEBUFFER, chainFramebuffers[built.drumTrack[t]][1]);
-        drawSoundPass(built.tracks[t], 0, none);
-    }
+        if(built.tracks[t])
+        {
+            gl.bindFramebuffer(GL_FRAMEBUFFER, chainFramebuffers[built.drumTrack[t]][1]);
+            drawSoundPass(built.tracks[t], 0, none);
+        }
     gl.bindFramebuffer(GL_FRAMEBUFFER, soundFramebuffer);
     drawSoundPass(built.mix, 0, none);
     soundPrograms = built;
-    planStale = true;
+    soundSource = source;
     return true;
 }
 
@@ -193,12 +208,7 @@ void convertBlock(uint16_t* words, size_t count, bool mute)
 
 void renderMusicBlock(int block, uint16_t* frames)
 {
-    if(planStale)
-    {
-        drawPlan(soundPrograms.plan, planRows);
-        glReadPixels(0, 1, planWidth, maxSoundTracks, GL_RGBA, GL_FLOAT, planCells);
-        planStale = false;
-    }
+    if(planStale) drawPlanForSongData(soundPrograms.plan);
     const int side = int(settings.soundTargetSide);
     glViewport(0, 0, side, side);
     // Each chain starts from its first target, cleared to the sums of no track (the clear colour is never
@@ -212,6 +222,7 @@ void renderMusicBlock(int block, uint16_t* frames)
     for(int t = 0; t < soundPrograms.trackCount; ++t)
     {
         if(block < planWidth && planCells[t][block][0] == 0) continue;
+        if(!soundPrograms.tracks[t]) soundPrograms.tracks[t] = buildSoundPass(soundSource, t, nullptr);
         const int chain = soundPrograms.drumTrack[t];
         gl.bindFramebuffer(GL_FRAMEBUFFER, chainFramebuffers[chain][1 - current[chain]]);
         drawSoundPass(soundPrograms.tracks[t], block, current);

@@ -27,7 +27,7 @@ extern GLuint soundFramebuffer;
 // block from the sums. Whoever rebuilds them frees those they replace.
 constexpr int maxSoundTracks = 32; // the plan's rows; the song compiler accepts no more tracks
 struct SoundPrograms {
-    GLuint plan, mix, tracks[maxSoundTracks];
+    GLuint plan, mix, tracks[maxSoundTracks]; // 0: a track's program not built yet
     int trackCount;
     bool drumTrack[maxSoundTracks]; // its pass adds to the drum sums, not to the synthesizer sums
 };
@@ -38,7 +38,10 @@ void allocateSampleBuffer();
 
 // Steps of the start-up build. First the song data texture, the sound targets (the pixel-store alignments are
 // set with them) and the sample buffer; later the synthesizer's programs, from the embedded source or another:
-// false (with `problem` given, see gl_objects.h) when one cannot be built, and those built before stay.
+// false (with `problem` given, see gl_objects.h) when one cannot be built, and those built before stay. With
+// `problem` given every program is built at once; without it, the program of a track that cannot sound in the
+// first block is built when the render first needs it (a failure then ends the program), so `source` stays in use
+// until the next build.
 void prepareMusicRender();
 // The sound target and the targets of the sums at side settings.soundTargetSide, made anew (the old ones stay).
 void createSoundTargets();
