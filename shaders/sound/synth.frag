@@ -767,9 +767,13 @@ void play_track(int trk, int syn, int drumSet, float BT, inout vec4 sums, inout 
             float amtR = clamp(1. + pan, 0., 1.);
 
             if (drums) {
-                // one channel per pass (left from _t, right from _t2): one call site keeps the program small
+                // One channel per pass (left from _t, right from _t2): one call site keeps the program small. The pass
+                // count comes from the song data, so that the compiler unrolls nothing: unrolled, the left channel's
+                // time would show as Bprog*SPB, and the drums' constants would be folded into it in some tracks'
+                // programs and not in others, which rounds differently from the general form.
+                int channels = number == DRUM_INDEX ? 2 : 0;
                 vec2 hit = vec2(0.);
-                for (int ch = 0; ch < 2; ++ch) {
+                for (int ch = 0; ch < channels; ++ch) {
                     float v = drum(drumSet, d, ch == 0 ? _t : _t2, B, Bprog, vel, L, rel);
                     if (ch == 0) hit.x = v;
                     else hit.y = v;
