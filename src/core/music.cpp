@@ -19,6 +19,14 @@ namespace {
 
 static_assert(sizeof embedded::songData == songDataWidth * songDataWidth * 4, "the song data is 59 x 59 RGBA8");
 
+// The party build embeds the compact synthesizer (synth_compact.frag), which draws a whole block in one pass: its
+// one program is soundPrograms.mix, and the block is drawn straight into the sound target.
+#ifdef VANTREL_SYNTH_ONE_PASS
+constexpr bool drawnTrackByTrack = false;
+#else
+constexpr bool drawnTrackByTrack = true;
+#endif
+
 // The passes of the synthesizer by TRACK_NUMBER (synth.frag): a track's number, or one of these.
 constexpr int mixPass = -2, planPass = -3;
 // The plan target (synth.frag's PLAN_WIDTH and rows): the kinds of the tracks, whether each track can sound in
@@ -146,10 +154,13 @@ void prepareMusicRender()
 void createSoundTargets()
 {
     const int side = int(settings.soundTargetSide);
-    planTexture = createTarget(planFramebuffer, planWidth, planRows, GL_RGBA32F, GL_FLOAT);
-    for(int chain = 0; chain < 2; ++chain)
-        for(int k = 0; k < 2; ++k)
-            chainTextures[chain][k] = createTarget(chainFramebuffers[chain][k], side, side, GL_RGBA32F, GL_FLOAT);
+    if(drawnTrackByTrack)
+    {
+        planTexture = createTarget(planFramebuffer, planWidth, planRows, GL_RGBA32F, GL_FLOAT);
+        for(int chain = 0; chain < 2; ++chain)
+            for(int k = 0; k < 2; ++k)
+                chainTextures[chain][k] = createTarget(chainFramebuffers[chain][k], side, side, GL_RGBA32F, GL_FLOAT);
+    }
     createTarget(soundFramebuffer, side, side, GL_RGBA, GL_UNSIGNED_BYTE);
     // Every row in this program is a multiple of 4 bytes.
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
@@ -165,6 +176,7 @@ void uploadSongData(const unsigned char* block)
 
 bool buildSoundProgram(const ShaderSource& source, BuildProblem* problem)
 {
+    if(!drawnTrackByTrack) return (soundPrograms.mix = buildSingleShaderProgram(source, problem)) != 0;
     SoundPrograms built = {};
     bool done = (built.plan = buildSoundPass(source, planPass, problem)) != 0;
     if(done)
@@ -206,14 +218,14 @@ void convertBlock(uint16_t* words, size_t count, bool mute)
     for(size_t i = 0; i < count; ++i) words[i] = mute ? 0 : uint16_t(words[i] ^ 0x8000);
 }
 
-void renderMusicBlock(int block, uint16_t* frames)
+namespace {
+
+// Draws block k's track passes into the chains; `current` then tells which target of each chain holds the sums.
+void drawTracks(int block, int* current)
 {
     if(planStale) drawPlanForSongData(soundPrograms.plan);
-    const int side = int(settings.soundTargetSide);
-    glViewport(0, 0, side, side);
     // Each chain starts from its first target, cleared to the sums of no track (the clear colour is never
     // changed from 0). A track that cannot sound in the block would add nothing: its pass is left out.
-    int current[2] = {0, 0};
     for(int chain = 0; chain < 2; ++chain)
     {
         gl.bindFramebuffer(GL_FRAMEBUFFER, chainFramebuffers[chain][0]);
@@ -228,6 +240,16 @@ void renderMusicBlock(int block, uint16_t* frames)
         drawSoundPass(soundPrograms.tracks[t], block, current);
         current[chain] = 1 - current[chain];
     }
+}
+
+} // namespace
+
+void renderMusicBlock(int block, uint16_t* frames)
+{
+    const int side = int(settings.soundTargetSide);
+    glViewport(0, 0, side, side);
+    int current[2] = {0, 0};
+    if(drawnTrackByTrack) drawTracks(block, current);
     gl.bindFramebuffer(GL_FRAMEBUFFER, soundFramebuffer);
     drawSoundPass(soundPrograms.mix, block, current);
 

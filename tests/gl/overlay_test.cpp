@@ -532,11 +532,11 @@ std::vector<std::vector<uint8_t>> overlayPictures(const std::string& unit, const
     return renderDraws({unit}, 960, 540, {{1, 22, 22, block}, {2, 64, 36, picture.data()}}, draws);
 }
 
-TEST(OverlayPicture, IsThePictureOfTheReadableFormAtEveryCardAndCredit)
+TEST(OverlayPicture, IsThePictureOfTheGeneralFormAtEveryCardAndCredit)
 {
-    // The overlay before its speed work, reading the font from a texture, at the fades and holds of every card and
-    // credit; after the first scene also the program built without the titles.
-    std::ifstream in(std::string(VANTREL_SOURCE_DIR) + "/shaders/screen/overlay_compact.frag");
+    // The general form (the same source with the font read from a texture, the party build's) at the fades and
+    // holds of every card and credit; after the first scene also the program built without the titles.
+    std::ifstream in(std::string(VANTREL_BINARY_DIR) + "/generated/small-forms/expanded/overlayShader.frag");
     const std::string reference((std::istreambuf_iterator<char>(in)), {});
     // clang-format off
     const std::vector<double> titles = {0, 1.5, 2, 2.5, 4, 5, 6, 7.5, 8, 8.5, 9, 10, 11, 12, 14.5, 15, 15.5,
