@@ -189,9 +189,10 @@ bool buildSoundProgram(const ShaderSource& source, BuildProblem* problem)
         for(int t = 0; t < built.trackCount; ++t) built.drumTrack[t] = kinds[t][0] != 0;
         done = (built.mix = buildSoundPass(source, mixPass, problem)) != 0;
     }
-    if(done) drawPlanForSongData(built.plan);
     // A track's program is built now when it can sound in the first block or when the caller wants every failure
-    // now; the others are built when the render first needs them, between blocks.
+    // now (the studio, which may build for a song whose data it uploads after: the plan waits for that); the others
+    // are built when the render first needs them, between blocks.
+    if(done && !problem) drawPlanForSongData(built.plan);
     for(int t = 0; done && t < built.trackCount; ++t)
         if(problem || planCells[t][0][0] != 0) done = (built.tracks[t] = buildSoundPass(source, t, problem)) != 0;
     deleteSoundPrograms(done ? soundPrograms : built);
@@ -210,6 +211,7 @@ bool buildSoundProgram(const ShaderSource& source, BuildProblem* problem)
     drawSoundPass(built.mix, 0, none);
     soundPrograms = built;
     soundSource = source;
+    if(problem) planStale = true;
     return true;
 }
 
@@ -223,7 +225,6 @@ namespace {
 // Draws block k's track passes into the chains; `current` then tells which target of each chain holds the sums.
 void drawTracks(int block, int* current)
 {
-    if(planStale) drawPlanForSongData(soundPrograms.plan);
     // Each chain starts from its first target, cleared to the sums of no track (the clear colour is never
     // changed from 0). A track that cannot sound in the block would add nothing: its pass is left out.
     for(int chain = 0; chain < 2; ++chain)
@@ -246,6 +247,7 @@ void drawTracks(int block, int* current)
 
 void renderMusicBlock(int block, uint16_t* frames)
 {
+    if(drawnTrackByTrack && planStale) drawPlanForSongData(soundPrograms.plan);
     const int side = int(settings.soundTargetSide);
     glViewport(0, 0, side, side);
     int current[2] = {0, 0};
