@@ -108,24 +108,6 @@ void scene(in vec3 x, out vec2 sdf)
     add(vec2(d, 2.), vec2(x.z+.05, 1.), sdf);
 }
 
-// The floor's distance and material at x, as scene gives them where the letters are at least a march step away.
-void floorOnly(in vec3 x, out vec2 sdf)
-{
-    float m;
-    lfnoise(5.*x.xy+vec2(iTime, 0.), m);
-    x.z += .03*m;
-    sdf = vec2(x.z+.05, 1.);
-}
-
-// Whether the letters are at least .005 (the longest march step) from x, by a bound: their strokes lie within
-// .3 of the band's centre line y = .1 and are at most .13 wide; the two slabs built from them widen by .5 |z|
-// and .04 (z rippled by at most .03), and each smooth minimum lowers a distance by at most k/6 = .033. So the
-// letters' distance is at least |y - .1| - .54 - .5 |z|, with a margin here.
-bool lettersFar(vec3 x)
-{
-    return abs(x.y-.1) >= .6+.5*abs(x.z);
-}
-
 // Floor colour at floor position p: grey with a white grid, and the painted letters with black outlines.
 void colorize(in vec2 p, out vec3 col)
 {
@@ -181,31 +163,24 @@ void mainImage(out vec4 fragColor, in vec2 fragCoord)
         col = c.yyy;
     vec2 s;
 
-    // march from the plane z = 0.08, above every letter: first the steps where the letters are too far to matter
-    // (there the step and the hit are the floor's alone), against the floor alone, then the rest against the whole
-    // scene; a software renderer runs a loop only for as many passes as its pixels need.
-    float d = -(o.z-.08)/dir.z;
-    bool hit = false, done = false;
+    // march from the plane z = 0.08, above every letter. While the letters and the floor are both more than a step
+    // (.005) away, the step is .005 and nothing is hit: those first steps need the floor's height alone (its distance
+    // x.z + .03 m + .05 at least .006, so that its rounding cannot matter), and the rest are taken against the whole scene (a software renderer runs a
+    // loop only for as many passes as its pixels need). The letters are that far where |y - .1| >= .6 + .5 |z|:
+    // their strokes lie within .3 of the centre line y = .1 and are at most .13 wide, the two slabs built from them
+    // widen by .5 |z| and .04 (z rippled by at most .03), and each smooth minimum lowers a distance by at most
+    // k/6 = .033, so their distance is at least |y - .1| - .54 - .5 |z|.
+    float d = -(o.z-.08)/dir.z, m;
+    bool hit = false;
     int i = 0;
     for(; i < 150; ++i)
     {
         x = o+d*dir;
-        if(!rangeReaches(19.) || !lettersFar(x)) break;
-        floorOnly(x, s);
-        if(s.x < 1.e-4)
-        {
-            hit = done = true;
-            break;
-        }
-        if(x.z < -.1)
-        {
-            col = .2*c.xxx;
-            done = true;
-            break;
-        }
-        d += min(s.x, .005);
+        lfnoise(5.*x.xy+vec2(iTime, 0.), m);
+        if(abs(x.y-.1) < .6+.5*abs(x.z) || x.z+.03*m < -.044) break;
+        d += .005;
     }
-    for(; i < 150 && !done; ++i)
+    for(; i < 150; ++i)
     {
         x = o+d*dir;
         scene(x, s);
