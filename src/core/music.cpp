@@ -210,7 +210,8 @@ bool buildSoundProgram(const ShaderSource& source, BuildProblem* problem)
     gl.bindFramebuffer(GL_FRAMEBUFFER, soundFramebuffer);
     drawSoundPass(built.mix, 0, none);
     soundPrograms = built;
-    soundSource = source;
+    // Only a build that left programs to build later keeps its source, which the caller keeps alive.
+    soundSource = problem ? ShaderSource{} : source;
     if(problem) planStale = true;
     return true;
 }
