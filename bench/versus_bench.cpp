@@ -297,6 +297,7 @@ int main(int argc, char** argv)
                                          gl.getUniformLocation(theirs, "iResolution")};
         const float time = 25;
         const SceneProgram& ourScene = sceneProgramAt(graffitiScene, time);
+        glViewport(0, 0, settings.width, settings.height); // the music render leaves its own
         std::vector<unsigned char> pictures[2];
         for(int build = 0; build < 2; ++build)
         {
