@@ -23,10 +23,10 @@
 #include <vector>
 
 #include "common/output_file.h"
-#include "common/shader_include.h"
-#include "glsl_es.h"
-#include "minify/minifier.h"
-#include "source_text.h"
+#include "compilers/shader_include.h"
+#include "compilers/glsl_es.h"
+#include "compilers/minifier.h"
+#include "compilers/source_text.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "common/output_file.h"
-#include "font_compiler.h"
+#include "compilers/font_compiler.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "common/output_file.h"
-#include "song_compiler.h"
+#include "compilers/song_compiler.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "minify/minifier.h"
+#include "compilers/minifier.h"
 
 namespace {
 
@@ -239,7 +239,7 @@ TEST(MinifyShaders, RefusesWhatIsNotValidOrNotHandledAndSaysWhere)
         {"#define F(x) (x * 2.0)\nvoid main() { float y = F(1.0, 2.0); }\n", 2,
          "F has 1 parameters but is given 2 arguments"},
         {"#define F(x) x\nvoid main() {\nF(1.0; }\n", 3, "the call of F is not closed"},
-        {"void main() {}\n/* open", 2, "a comment is not closed"},
+        {"void main() {}\n/* open", 2, "a comment does not close"},
         {"void main() { float x = (1.0; }\n", 1, "unexpected ';'"},
         {"void main() {\n", 1, "the text ends early"},
     };

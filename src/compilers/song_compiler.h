@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "source_text.h"
+#include "compilers/source_text.h"
 
 struct CompiledSong {
     std::vector<unsigned char> block; // the song-data texture's bytes

@@ -1,5 +1,5 @@
 // The compilers' source files read as lines of text.
-#include "source_text.h"
+#include "compilers/source_text.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

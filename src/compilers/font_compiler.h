@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "source_text.h"
+#include "compilers/source_text.h"
 
 // Compiles the font source at `fontPath` into the font block's bytes. False when the font breaks a rule
 // (`problem` gives the line and the rule) or the file cannot be read as text (`problem.line` is 0).

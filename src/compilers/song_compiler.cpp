@@ -1,7 +1,7 @@
 // The song compiler: the song source text to the 59 x 59 texel song-data block the synthesizer reads
 // (little-endian binary16 words) and the GLSL include with its counts, offsets and the constants it shares with
 // the synthesizer. Used by vantrel-songc and by every program that compiles a song while it runs.
-#include "song_compiler.h"
+#include "compilers/song_compiler.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "binary16.h"
+#include "compilers/binary16.h"
 #include "core/settings.h"
 
 namespace {

@@ -11,7 +11,7 @@
 // Coordinates are glyph units in the box from -1 to 1, written as decimals or fractions such as -2/3. The font
 // has exactly the overlay's 38 glyphs (space ! + , - . 0-9 and a-z without f j u x) and its 12 strings.
 // Used by vantrel-fontc and by every program that compiles the font while it runs.
-#include "font_compiler.h"
+#include "compilers/font_compiler.h"
 
 #include <algorithm>
 #include <cctype>
@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "binary16.h"
+#include "compilers/binary16.h"
 
 namespace {
 
