@@ -1,6 +1,8 @@
 // vantrel-songc: compiles the song source into the song-data block and the synthesizer's layout include.
 //
-// usage: vantrel-songc SONG --out FILE.bin --layout FILE.glsl
+// usage: vantrel-songc SONG --production PRODUCTION --out FILE.bin --layout FILE.glsl
+//
+// The production gives the tempo, which the layout passes on to the synthesizer, and the demo's length.
 //
 // Exit status: 0 when both files are written; 2 for a bad argument or a song the sequencer cannot play, found
 // before anything is written ("SONG:LINE: message"); 1 when writing fails. Both files are complete before
@@ -10,12 +12,13 @@
 #include <string>
 
 #include "common/output_file.h"
+#include "compilers/production_compiler.h"
 #include "compilers/song_compiler.h"
 
 namespace {
 
 const char usageText[] =
-    "usage: vantrel-songc SONG --out FILE.bin --layout FILE.glsl\n"
+    "usage: vantrel-songc SONG --production PRODUCTION --out FILE.bin --layout FILE.glsl\n"
     "exit status: 0 written; 2 bad argument or bad song, nothing written; 1 writing failed, both files as before\n";
 
 int usage()
@@ -39,18 +42,18 @@ bool sameFile(const std::string& a, const std::string& b)
 
 int main(int argc, char** argv)
 {
-    std::string songPath, outPath, layoutPath;
+    std::string songPath, productionPath, outPath, layoutPath;
     for(int i = 1; i < argc; ++i)
     {
         const std::string a = argv[i];
-        if((a == "--out" || a == "--layout") && i + 1 < argc)
-            (a == "--out" ? outPath : layoutPath) = argv[++i];
+        if((a == "--out" || a == "--layout" || a == "--production") && i + 1 < argc)
+            (a == "--out" ? outPath : a == "--layout" ? layoutPath : productionPath) = argv[++i];
         else if(!a.empty() && a[0] != '-' && songPath.empty())
             songPath = a;
         else
             return usage();
     }
-    if(songPath.empty() || outPath.empty() || layoutPath.empty()) return usage();
+    if(songPath.empty() || productionPath.empty() || outPath.empty() || layoutPath.empty()) return usage();
     if(sameFile(outPath, layoutPath))
     {
         std::fprintf(stderr, "vantrel-songc: --out and --layout name the same file, %s\n", outPath.c_str());
@@ -66,9 +69,18 @@ int main(int argc, char** argv)
         }
     }
 
-    CompiledSong song;
+    Production production;
     SourceProblem problem;
-    if(!compileSong(songPath, song, problem))
+    if(!compileProduction(productionPath, production, problem))
+    {
+        if(problem.line)
+            std::fprintf(stderr, "%s:%d: %s\n", productionPath.c_str(), problem.line, problem.message.c_str());
+        else
+            std::fprintf(stderr, "vantrel-songc: %s\n", problem.message.c_str());
+        return 2;
+    }
+    CompiledSong song;
+    if(!compileSong(songPath, songTiming(production), song, problem))
     {
         if(problem.line)
             std::fprintf(stderr, "%s:%d: %s\n", songPath.c_str(), problem.line, problem.message.c_str());

@@ -747,12 +747,22 @@ private:
 // every unit a program links.
 void dropUnreachable(Program& program, std::vector<std::vector<Token>>& tokens)
 {
-    std::set<int> referencedAnywhere;
-    std::vector<std::set<int>> referencedInUnit(tokens.size());
+    std::vector<std::set<int>> referencedInUnit(tokens.size()), declaredInUnit(tokens.size());
+    for(const Declaration& declaration : program.declarations)
+        if(declaration.kind != Declaration::prototype)
+            declaredInUnit[declaration.unit].insert(declaration.symbols.begin(), declaration.symbols.end());
     auto makeLive = [&](Declaration& declaration) {
         declaration.live = true;
-        referencedAnywhere.insert(declaration.references.begin(), declaration.references.end());
         referencedInUnit[declaration.unit].insert(declaration.references.begin(), declaration.references.end());
+    };
+    // A unit reaches what it names, and through the link what other units name without a declaration of their
+    // own (a prototype); a constant or prototype serves its own unit alone.
+    auto reached = [&](const Declaration& declaration, int id) {
+        if(referencedInUnit[declaration.unit].count(id)) return true;
+        if(declaration.kind == Declaration::constant || declaration.kind == Declaration::prototype) return false;
+        for(size_t u = 0; u < tokens.size(); ++u)
+            if(u != declaration.unit && referencedInUnit[u].count(id) && !declaredInUnit[u].count(id)) return true;
+        return false;
     };
     for(bool changed = true; changed;)
     {
@@ -760,11 +770,8 @@ void dropUnreachable(Program& program, std::vector<std::vector<Token>>& tokens)
         for(Declaration& declaration : program.declarations)
         {
             if(declaration.live) continue;
-            const bool unitOnly =
-                declaration.kind == Declaration::constant || declaration.kind == Declaration::prototype;
-            const std::set<int>& referenced = unitOnly ? referencedInUnit[declaration.unit] : referencedAnywhere;
             bool needed = false;
-            for(int id : declaration.symbols) needed = needed || program.symbols[id].kept || referenced.count(id);
+            for(int id : declaration.symbols) needed = needed || program.symbols[id].kept || reached(declaration, id);
             if(!needed) continue;
             makeLive(declaration);
             changed = true;

@@ -11,6 +11,13 @@ struct CompiledSong {
     std::string layout;               // the synthesizer's layout include
 };
 
+// What the song takes from the production (shaders/production.txt): the tempo, which its layout include passes
+// on to the synthesizer as BPM, and the demo's length, after which nothing is heard.
+struct SongTiming {
+    double beatsPerMinute, lengthSeconds;
+};
+
 // Compiles the song source at `songPath`. False when the song breaks a rule (`problem` gives the line and the
 // rule) or the file cannot be read as text (`problem.line` is 0 and the message says why).
-bool compileSong(const std::string& songPath, CompiledSong& compiled, SourceProblem& problem);
+bool compileSong(const std::string& songPath, const SongTiming& timing, CompiledSong& compiled,
+                 SourceProblem& problem);

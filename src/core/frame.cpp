@@ -65,7 +65,7 @@ void drawOverlayPass(float frameTime)
 {
     gl.bindFramebuffer(GL_FRAMEBUFFER, 0);
     const OverlayProgram& overlay =
-        frameTime >= sceneDefinition(blocksScene).startSeconds ? overlayAfterTitles : overlayProgram;
+        frameTime >= titlesEnd ? overlayAfterTitles : overlayProgram;
     gl.useProgram(overlay.program);
     gl.uniform2f(overlay.resolution, float(settings.width), float(settings.height));
     gl.uniform1f(overlay.fontWidth, float(fontDataWidth));
@@ -82,7 +82,7 @@ void drawOverlayPass(float frameTime)
 
 void drawFrame()
 {
-    const TimelinePoint point = timelineAt(audioTime, settings.sceneSelected, settings.sceneIndex, settings.demoEnd);
+    const TimelinePoint point = timelineAt(audioTime, settings.sceneSelected, settings.sceneIndex, demoLength);
     if(point.scene == demoOver) quitNow();
     // No viewport is set and nothing is cleared: the last loading screen's viewport holds, and every pass
     // overwrites each pixel of its target.
@@ -96,7 +96,7 @@ void drawFrame()
 
 void runFrameLoop()
 {
-    const double secondsPerFrame = 1.0 / settings.sampleRate;
+    const double secondsPerFrame = 1.0 / sampleRate;
     bool running = platform->pumpMessages();
     while(running)
     {

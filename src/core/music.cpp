@@ -28,7 +28,7 @@ bool playbackStarted;
 
 int32_t musicBlockCount()
 {
-    return int32_t(double(settings.sampleRate) * settings.songLength / settings.blockSamples + 1.0);
+    return int32_t(double(sampleRate) * settings.songLength / settings.blockSamples + 1.0);
 }
 
 void allocateSampleBuffer()
@@ -88,7 +88,7 @@ void renderMusicBlock(int block, uint16_t* frames)
     gl.useProgram(soundProgram);
     glViewport(0, 0, side, side);
     gl.uniform1f(soundUniforms.volume, 1.0f);
-    gl.uniform1f(soundUniforms.sampleRate, float(settings.sampleRate));
+    gl.uniform1f(soundUniforms.sampleRate, float(sampleRate));
     gl.uniform1f(soundUniforms.blockOffset, float(block * settings.blockSamples));
     gl.uniform1i(soundUniforms.texSize, side);
     gl.uniform1i(soundUniforms.sequence, 0);
@@ -123,7 +123,7 @@ void renderMusic(void (*afterBlock)(int blocksDone, int blocksToDo), int32_t fir
 
 void startPlayback()
 {
-    platform->startAudio(sampleBuffer, uint32_t(totalFrames), uint32_t(settings.sampleRate), settings.channels);
+    platform->startAudio(sampleBuffer, uint32_t(totalFrames), uint32_t(sampleRate), channels);
     playbackStarted = true;
 }
 

@@ -23,13 +23,25 @@
 
 namespace {
 
-// The usage text, with the demo's length and the scene list taken from the core.
+// Seconds as a user would type them back, rounded down to milliseconds so that the value printed is accepted.
+std::string secondsText(double seconds)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", std::floor(seconds * 1000 + 1e-6) / 1000);
+    return text;
+}
+
+// The usage text, with the demo's length, the scene list and the stills taken from the core.
 std::string usage()
 {
     const std::string end = std::to_string(int(demoLength));
-    std::string sceneNames = "0 all scenes (default)";
+    std::string sceneNames = "0 all scenes (default)", stillNames;
     for(int scene = 1; scene <= sceneCount; ++scene)
+    {
         sceneNames += ", " + std::to_string(scene) + " " + sceneDefinition(scene).name;
+        const SceneStill& still = sceneStills[scene - 1];
+        stillNames += std::string(scene > 1 ? ", " : "") + still.file + " at " + secondsText(still.seconds) + " s";
+    }
     return "usage: vantrel-render loading --progress P [--size WxH] [--fsaa N] --out FILE.png\n"
            "       vantrel-render frame --time T [--scene N] [--size WxH] [--fsaa N] --out FILE.png\n"
            "       vantrel-render music [--side S] [--mute] [--from T0] [--to T1] --out FILE.wav\n"
@@ -61,9 +73,9 @@ std::string usage()
            "untouched.\n"
            "               A file replaced keeps its permissions; a symbolic link stays, and the file it names is "
            "written.\n"
-           "stills writes loading.png (the bar half full) and one picture per scene at a moment typical of it:\n"
-           "graffiti.png at 30 s (the solid letters), blocks.png at 60 s, canyon.png at 90 s, cells.png at 110 s,\n"
-           "as a set: they take their names together, once all five are complete.\n"
+           "stills writes loading.png (the bar half full) and one picture per scene at a moment typical of it:\n" +
+           stillNames + ",\nas a set: they take their names together, once all " + std::to_string(1 + sceneCount) +
+           " are complete.\n"
            "Exit codes: 0 done; 2 a bad argument or input, found before any work; 1 a failure while working.\n";
 }
 
@@ -76,14 +88,6 @@ std::string usage()
 [[noreturn]] void badArguments(const std::string& message)
 {
     exitWith(2, message + " (see vantrel-render --help)");
-}
-
-// Seconds as a user would type them back, rounded down to milliseconds so that the value printed is accepted.
-std::string secondsText(double seconds)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", std::floor(seconds * 1000 + 1e-6) / 1000);
-    return text;
 }
 
 // A plain decimal number: digits with at most one point among them. strtod alone would take hexadecimal,
@@ -232,13 +236,13 @@ void applyScene(const Options& options)
 
 bool liesPastTheDemo(double time)
 {
-    return timelineAt(time, settings.sceneSelected, settings.sceneIndex, settings.demoEnd).scene == demoOver;
+    return timelineAt(time, settings.sceneSelected, settings.sceneIndex, demoLength).scene == demoOver;
 }
 
 // What the timeline accepts, which with a single scene includes the end itself.
 std::string demoTimes()
 {
-    return std::string("from 0 to ") + (settings.sceneSelected ? "" : "before ") + secondsText(settings.demoEnd) +
+    return std::string("from 0 to ") + (settings.sceneSelected ? "" : "before ") + secondsText(demoLength) +
            " seconds";
 }
 
@@ -262,7 +266,7 @@ int renderFrame(const Options& options)
 // 16-bit stereo PCM; returns "" or why the file could not be written.
 std::string writeWav(const std::string& path, const uint16_t* words, uint32_t frames)
 {
-    const uint32_t dataBytes = frames * 4, sampleRate = uint32_t(settings.sampleRate);
+    const uint32_t dataBytes = frames * 4, frameRate = uint32_t(sampleRate);
     uint8_t header[44], *at = header;
     const auto tag = [&](const char* text) { std::memcpy(at, text, 4), at += 4; };
     const auto put = [&](uint32_t value, int bytes) {
@@ -275,8 +279,8 @@ std::string writeWav(const std::string& path, const uint16_t* words, uint32_t fr
     put(16, 4);
     put(1, 2); // PCM
     put(2, 2); // channels
-    put(sampleRate, 4);
-    put(sampleRate * 4, 4); // bytes per second
+    put(frameRate, 4);
+    put(frameRate * 4, 4); // bytes per second
     put(4, 2);              // bytes per frame
     put(16, 2);             // bits per sample
     tag("data");
@@ -301,8 +305,8 @@ struct FrameSpan {
 // Renders the blocks that hold the span from `from` to `to` seconds and returns the span's frames.
 FrameSpan renderMusicWithProgress(double from, double to)
 {
-    const FrameSpan span = {int32_t(std::floor(from * settings.sampleRate)),
-                            int32_t(std::min<double>(std::ceil(to * settings.sampleRate), totalFrames))};
+    const FrameSpan span = {int32_t(std::floor(from * sampleRate)),
+                            int32_t(std::min<double>(std::ceil(to * sampleRate), totalFrames))};
     const int32_t blocks =
         (span.end + settings.blockSamples - 1) / settings.blockSamples - span.first / settings.blockSamples;
     Progress progress("music", blocks);
@@ -335,7 +339,7 @@ int renderMusicFile(const Options& options)
     }
     if(options.has("--mute")) toggleMute();
     // the whole rendered buffer by default, which reaches past the song's end by up to one block
-    const double bufferSeconds = double(musicBlockCount()) * settings.blockSamples / settings.sampleRate;
+    const double bufferSeconds = double(musicBlockCount()) * settings.blockSamples / sampleRate;
     double from = 0, to = bufferSeconds;
     parseSpan(options, from, to, bufferSeconds);
     const std::string out = options.values.at("--out");
@@ -350,8 +354,8 @@ int renderMusicFile(const Options& options)
 
 int renderVideo(const Options& options)
 {
-    VideoRequest request = {0.0, settings.demoEnd, 60.0, options.values.at("--out")};
-    parseSpan(options, request.from, request.to, settings.demoEnd);
+    VideoRequest request = {0.0, demoLength, 60.0, options.values.at("--out")};
+    parseSpan(options, request.from, request.to, demoLength);
     if(options.has("--fps") &&
        (!parseNumber(options.values.at("--fps"), request.fps) || request.fps < 1 || request.fps > 240))
         badArguments("--fps must be a number from 1 to 240");
@@ -380,26 +384,22 @@ int renderStills(const Options& options)
     if(stat(dir.c_str(), &info) != 0 && mkdir(dir.c_str(), 0777) != 0)
         exitWith(2, "cannot make the directory " + dir + ": " + std::strerror(errno));
     if(stat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) exitWith(2, "--out " + dir + " is not a directory");
-    const struct {
-        const char* name;
-        double time;
-    } stills[] = {{"graffiti.png", 30.0}, {"blocks.png", 60.0}, {"canyon.png", 90.0}, {"cells.png", 110.0}};
     checkOutputPath(dir + "/loading.png");
-    for(const auto& still : stills) checkOutputPath(dir + "/" + still.name);
+    for(const SceneStill& still : sceneStills) checkOutputPath(dir + "/" + still.file);
     startRendering(Soundtrack::notNeeded);
     // a set: every picture is finished under its temporary name before any takes its own
     OutputSet pictures;
-    Progress progress("stills", 5);
+    Progress progress("stills", 1 + sceneCount);
     settings.loadingProgress = 0.5f;
     showLoadingScreen();
     addPicture(dir + "/loading.png", pictures);
     progress.update(1);
     int done = 1;
-    for(const auto& still : stills)
+    for(const SceneStill& still : sceneStills)
     {
-        audioTime = still.time;
+        audioTime = still.seconds;
         drawFrame();
-        addPicture(dir + "/" + still.name, pictures);
+        addPicture(dir + "/" + still.file, pictures);
         progress.update(++done);
     }
     progress.finish();

@@ -29,7 +29,7 @@ void told(const std::string& message)
 
 double songSecondsNow()
 {
-    return songFrameNow() / settings.sampleRate;
+    return songFrameNow() / sampleRate;
 }
 
 void togglePlay()
@@ -41,7 +41,7 @@ void togglePlay()
 
 void seekToSeconds(double seconds)
 {
-    seekToFrame(seekTarget(seconds, settings.sampleRate, currentTransport().lastFrame));
+    seekToFrame(seekTarget(seconds, sampleRate, currentTransport().lastFrame));
 }
 
 void seekBy(double seconds)
@@ -76,7 +76,7 @@ void toggleLoop()
     const double a = std::min(studio.loopMarks[0], studio.loopMarks[1]);
     const double b = std::max(studio.loopMarks[0], studio.loopMarks[1]);
     studio.loopOn = !studio.loopOn && a >= 0 && b > a;
-    setLoop(studio.loopOn, std::round(a * settings.sampleRate), std::round(b * settings.sampleRate));
+    setLoop(studio.loopOn, std::round(a * sampleRate), std::round(b * sampleRate));
 }
 
 void setSpeed(double speed)
@@ -120,7 +120,7 @@ void writeMusic()
 {
     const std::string path = "music.wav";
     const std::string problem =
-        writeSoundtrackWav(path, playingSoundtrack(), uint32_t(totalFrames), uint32_t(settings.sampleRate));
+        writeSoundtrackWav(path, playingSoundtrack(), uint32_t(totalFrames), uint32_t(sampleRate));
     told(problem.empty() ? "wrote " + path : problem);
     if(problem.empty()) studio.lastFile = path;
 }

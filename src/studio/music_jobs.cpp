@@ -66,7 +66,7 @@ std::vector<int> everyBlock()
 // The blocks that hold the song beats a change reaches, with a little room for the float times of the shader.
 std::vector<int> blocksReached(const SongChange& change)
 {
-    const double framesPerBeat = 60.0 / 29.0 * settings.sampleRate, marginFrames = 0.01 * framesPerBeat;
+    const double framesPerBeat = 60.0 / beatsPerMinute * sampleRate, marginFrames = 0.01 * framesPerBeat;
     std::vector<bool> reached(blockCount);
     for(const auto& [first, last] : change.beats)
     {

@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr double secondsPerBeat = 60.0 / 29.0;
+constexpr double secondsPerBeat = 60.0 / beatsPerMinute;
 
 // What the timeline strip marks besides the scenes, in demo seconds: the kaleidoscope windows of post.frag and
 // the fade-in and fade-out centres of the title cards and credits of overlay.frag.
@@ -182,7 +182,7 @@ void drawPanel(double frameSeconds)
         ImGui::SetNextWindowSize(ImVec2(424, 620), ImGuiCond_FirstUseEver);
         ImGui::Begin("vantrel studio");
         const double now = songSecondsNow();
-        const TimelinePoint point = timelineAt(now, settings.sceneSelected, settings.sceneIndex, settings.demoEnd);
+        const TimelinePoint point = timelineAt(now, settings.sceneSelected, settings.sceneIndex, demoLength);
         const double beat = now / secondsPerBeat;
         ImGui::Text("song time %.3f s%s", now, settings.paused ? "  (paused)" : "");
         if(point.scene != demoOver)

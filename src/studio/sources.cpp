@@ -17,6 +17,7 @@
 #include "core/music.h"
 #include "core/screen.h"
 #include "compilers/font_compiler.h"
+#include "compilers/production_compiler.h"
 #include "compilers/song_compiler.h"
 #include "compilers/source_text.h"
 #include "studio/gpu_timers.h"
@@ -25,7 +26,7 @@
 
 namespace {
 
-enum class Kind { loading, post, overlay, synth, song, font, scene, unit };
+enum class Kind { production, loading, post, overlay, synth, song, font, scene, unit };
 
 // A file as last seen on disk: a save changes one of these (an editor that writes a new file and renames it over
 // the old one changes the inode).
@@ -53,6 +54,10 @@ std::vector<std::string> events;
 std::string loadingText, postText, overlayText, overlayFileText, soundText, synthText, fontIncludeText;
 std::vector<std::string> sceneTexts, unitTexts;
 CompiledSong song;
+// The tree's production: the shaders' include, empty until it compiles, and the song's timing, the built-in one
+// until then.
+std::string productionIncludeText;
+SongTiming productionTiming = {beatsPerMinute, demoLength};
 double pictureSavedAt = 0; // the save whose picture has not been shown yet
 std::string pictureFile;
 
@@ -144,6 +149,33 @@ SourceFile& fileOf(Kind kind, int index = 0)
     return files.front(); // every kind is in the table
 }
 
+// The includes the studio has besides the song's layout: the production's for every shader, the font's for the
+// overlay. Their lines are named after the file they are compiled from.
+bool readInclude(const std::string& name, std::string& text)
+{
+    text = name == "production.glsl" ? productionIncludeText : name == "font_values.glsl" ? fontIncludeText : "";
+    return !text.empty();
+}
+
+// `text` with its includes in place, and where each line comes from; false (and the problem told) when it includes
+// a file that the studio does not have.
+bool expandShader(const SourceFile& file, const std::string& text, std::string& expanded,
+                  std::vector<LineOrigin>& origins)
+{
+    std::string missing;
+    if(!expandIncludes(text, readInclude, expanded, missing, &origins))
+    {
+        problem(file.relative, file.relative + ": includes \"" + missing +
+                                   "\", which the studio does not have (the last good program stays)");
+        return false;
+    }
+    for(LineOrigin& origin : origins)
+        if(!origin.file.empty())
+            origin.file = fileOf(origin.file == "production.glsl" ? Kind::production : Kind::font).relative +
+                          " (its include)";
+    return true;
+}
+
 void built(const SourceFile& file, const std::string& what)
 {
     solved(file.relative);
@@ -154,7 +186,8 @@ void built(const SourceFile& file, const std::string& what)
 
 // Every program of a scene row from `text`: the one for every time and those of its early time ranges. None of
 // them is replaced unless all build.
-bool rebuildScene(int row, const std::string& text, const SourceFile& file)
+bool rebuildScene(int row, const std::string& text, const SourceFile& file,
+                  const std::vector<LineOrigin>& origins = {})
 {
     const std::string& sceneFile = fileOf(Kind::scene, row).relative;
     const ShaderSource source = {sceneFile.c_str(), text.c_str(), int(text.size())};
@@ -167,7 +200,7 @@ bool rebuildScene(int row, const std::string& text, const SourceFile& file)
         rebuilt[range + 1] = buildSceneProgram(row, range, &source, &log);
         if(rebuilt[range + 1].program) continue;
         for(int built = 0; built <= range; ++built) deleteGlObject(rebuilt[built].program, true);
-        buildFailed(sceneFile, log.text);
+        buildFailed(sceneFile, log.text, origins);
         return false;
     }
     deleteGlObject(scenePrograms[row].program, true);
@@ -187,10 +220,11 @@ bool rebuildScene(int row, const std::string& text, const SourceFile& file)
 
 void reloadScene(SourceFile& file, bool force)
 {
-    std::string text;
-    if(!readShader(file, text)) return;
-    if(text == sceneTexts[file.index] && !force) return solved(file.relative);
-    rebuildScene(file.index, text, file);
+    std::string text, expanded;
+    std::vector<LineOrigin> origins;
+    if(!readShader(file, text) || !expandShader(file, text, expanded, origins)) return;
+    if(expanded == sceneTexts[file.index] && !force) return solved(file.relative);
+    rebuildScene(file.index, expanded, file, origins);
 }
 
 // A library unit compiled again; `relink`: every scene program that links it is rebuilt with it at once.
@@ -217,16 +251,17 @@ void reloadUnit(SourceFile& file, bool force, bool relink = true)
 void reloadScreenProgram(SourceFile& file, bool force)
 {
     std::string& builtText = file.kind == Kind::loading ? loadingText : postText;
-    std::string text;
-    if(!readShader(file, text)) return;
-    if(text == builtText && !force) return solved(file.relative);
+    std::string text, expanded;
+    std::vector<LineOrigin> origins;
+    if(!readShader(file, text) || !expandShader(file, text, expanded, origins)) return;
+    if(expanded == builtText && !force) return solved(file.relative);
     BuildProblem log;
-    const ShaderSource source = {file.relative.c_str(), text.c_str(), int(text.size())};
+    const ShaderSource source = {file.relative.c_str(), expanded.c_str(), int(expanded.size())};
     const GLuint old = file.kind == Kind::loading ? loadingProgram : postProgram;
     const bool ok = file.kind == Kind::loading ? buildLoadingProgram(source, &log) : buildPostProgram(source, &log);
-    if(!ok) return buildFailed(file.relative, log.text);
+    if(!ok) return buildFailed(file.relative, log.text, origins);
     deleteGlObject(old, true);
-    builtText = text;
+    builtText = expanded;
     built(file, "rebuilt its program");
 }
 
@@ -253,18 +288,10 @@ void reloadOverlay(bool overlaySaved, bool fontSaved, bool force)
     if(overlaySaved && readShader(overlayFile, overlayFileText)) solved(overlayFile.relative);
     if(overlayFileText.empty() || fontIncludeText.empty()) return; // not read yet: the embedded overlay stays
 
-    std::string expanded, missing;
+    std::string expanded;
     std::vector<LineOrigin> origins;
-    const IncludeReader font = [&](const std::string& name, std::string& text) {
-        text = fontIncludeText;
-        return name == "font_values.glsl";
-    };
-    if(!expandIncludes(overlayFileText, font, expanded, missing, &origins))
-        return problem(overlayFile.relative, overlayFile.relative + ": includes \"" + missing +
-                                                 "\", which the studio does not have (the last good program stays)");
+    if(!expandShader(overlayFile, overlayFileText, expanded, origins)) return;
     if(expanded == overlayText && !force) return;
-    for(LineOrigin& origin : origins)
-        if(!origin.file.empty()) origin.file = fontFile.relative + " (its include)";
     const ShaderSource source = {overlayFile.relative.c_str(), expanded.c_str(), int(expanded.size())};
     BuildProblem log;
     const OverlayProgram forEveryTime = buildOverlayProgram(false, source, &log);
@@ -294,7 +321,7 @@ void reloadSound(bool songSaved, bool synthSaved, bool force)
     {
         SourceProblem why;
         CompiledSong compiled;
-        if(!compileSong(root + "/" + songFile.relative, compiled, why))
+        if(!compileSong(root + "/" + songFile.relative, productionTiming, compiled, why))
             problem(songFile.relative, refusal(songFile, why, "the old song plays on"));
         else if(compiled.block.size() != size_t(songDataWidth) * songDataWidth * 4)
             problem(songFile.relative, songFile.relative + ": the song block does not fill the 59 x 59 song texture");
@@ -345,6 +372,33 @@ void reloadSound(bool songSaved, bool synthSaved, bool force)
     soundtrackChanged(song, soundText, force, saved.relative, savedAt(saved));
 }
 
+void reload(SourceFile& file, bool force);
+
+// The production: every shader includes it, and the song takes its timing. A change builds every program that
+// includes it again, and the soundtrack when the timing changed.
+void reloadProduction(SourceFile& file)
+{
+    Production production;
+    SourceProblem why;
+    if(!compileProduction(root + "/" + file.relative, production, why))
+        return problem(file.relative, refusal(file, why, "the last good production stays"));
+    const std::string include = productionGlsl(production, "production.txt");
+    const SongTiming timing = songTiming(production);
+    const bool timingChanged = timing.beatsPerMinute != productionTiming.beatsPerMinute ||
+                               timing.lengthSeconds != productionTiming.lengthSeconds;
+    const bool first = productionIncludeText.empty();
+    solved(file.relative);
+    if(include == productionIncludeText) return;
+    productionIncludeText = include;
+    productionTiming = timing;
+    if(first) return; // the first read: the programs are read after it
+    tell(file.relative + ": building every program that includes it");
+    for(SourceFile& other : files)
+        if(other.kind == Kind::post || other.kind == Kind::scene) reload(other, false);
+    reloadOverlay(false, false, false);
+    if(timingChanged) reloadSound(true, false, false);
+}
+
 void reload(SourceFile& file, bool force)
 {
     switch(file.kind)
@@ -355,6 +409,7 @@ void reload(SourceFile& file, bool force)
     case Kind::font: return reloadOverlay(false, true, force);
     case Kind::song: return reloadSound(true, false, force);
     case Kind::synth: return reloadSound(false, true, force);
+    case Kind::production: return reloadProduction(file);
     default: return reloadScreenProgram(file, force);
     }
 }
@@ -380,6 +435,7 @@ void openSourceTree(const std::string& tree)
         file.relative = relative;
         files.push_back(file);
     };
+    watch(Kind::production, 0, "shaders/production.txt"); // first: every program includes it
     watch(Kind::song, 0, "shaders/sound/song.txt");
     watch(Kind::synth, 0, "shaders/sound/synth.frag");
     watch(Kind::loading, 0, "shaders/screen/loading.frag");
@@ -453,7 +509,8 @@ bool sourceChangePending()
 void reloadEverything()
 {
     tell("reloading everything");
-    // The units first, then every scene program once, linked with all of them.
+    // The production and the units first, then every scene program once, linked with all of them.
+    reloadProduction(fileOf(Kind::production));
     for(SourceFile& file : files)
         if(file.kind == Kind::unit) reloadUnit(file, true, false);
     for(SourceFile& file : files)

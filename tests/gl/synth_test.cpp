@@ -39,7 +39,8 @@ const TestSong& testSong()
         TestSong s;
         const std::string bin = temporaryPath("sequencer_song.bin"), glsl = temporaryPath("sequencer_song.glsl");
         const std::string command = std::string(VANTREL_SONGC) + " " + VANTREL_SOURCE_DIR +
-                                    "/tests/data/sequencer_song.txt --out " + bin + " --layout " + glsl;
+                                    "/tests/data/sequencer_song.txt --out " + bin + " --layout " + glsl +
+                                    " --production " + VANTREL_SOURCE_DIR + "/shaders/production.txt";
         EXPECT_EQ(std::system(command.c_str()), 0) << command;
         const std::string data = readText(bin);
         s.block.assign(data.begin(), data.end());

@@ -92,9 +92,7 @@ TEST_P(ChoiceHandlers, SetTheFieldsOfTheSettings)
     EXPECT_EQ(settings.sceneIndex, expected.sceneIndex);
     // Fields the dialog never writes stay as they were.
     EXPECT_EQ(settings.paused, 0);
-    EXPECT_EQ(settings.demoEnd, 157.0);
-    EXPECT_EQ(settings.songLength, 157.0);
-    EXPECT_EQ(settings.sampleRate, 44100);
+    EXPECT_EQ(settings.songLength, demoLength);
 }
 
 std::string caseName(const testing::TestParamInfo<ChoiceCase>& info)

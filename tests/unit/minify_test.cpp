@@ -185,6 +185,14 @@ TEST(MinifyShaders, LeavesOutWhatNoProgramReaches)
     EXPECT_EQ(out[0], "#version 130\nconst float c=6.28;float b(float);void main(){gl_FragColor=vec4(b(c));}");
     EXPECT_EQ(out[1], "#version 130\nconst float a=acos(-1.);float b(float b){return b*a;}");
     EXPECT_EQ(out[2], "#version 130\nconst float a=acos(-1.);");
+
+    // Two programs that include the same function: the one that does not call it leaves its copy out.
+    const std::vector<std::string> included = minified({
+        "#version 130\nfloat pulse(float t) { return t; }\nvoid main() { gl_FragColor = vec4(pulse(1.0)); }\n",
+        "#version 130\nfloat pulse(float t) { return t; }\nvoid main() { gl_FragColor = vec4(0.5); }\n",
+    });
+    EXPECT_EQ(included[0], "#version 130\nfloat a(float a){return a;}void main(){gl_FragColor=vec4(a(1.));}");
+    EXPECT_EQ(included[1], "#version 130\nvoid main(){gl_FragColor=vec4(.5);}");
 }
 
 std::string repeated(const std::string& text, int times)

@@ -47,8 +47,8 @@ Compiled compile(const std::string& source,
     fs::remove_all(dir);
     fs::create_directories(dir);
     std::ofstream(dir / "song.txt", std::ios::binary) << source;
-    const std::string command =
-        "cd " + dir.string() + " && " + setup + " " + VANTREL_SONGC + " " + arguments + " 2> errors.txt";
+    const std::string command = "cd " + dir.string() + " && " + setup + " " + VANTREL_SONGC + " " + arguments +
+                                " --production " + VANTREL_SOURCE_DIR + "/shaders/production.txt 2> errors.txt";
     const int status = std::system(command.c_str());
     Compiled c;
     c.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -103,7 +103,8 @@ TEST(Songc, LayoutOfTheRealSongsCounts)
               "#define NOTE_PITCH_OFF 2575\n#define NOTE_PAN_OFF 3661\n#define NOTE_VEL_OFF 4747\n"
               "#define NOTE_SLIDE_OFF 5833\n#define DRUM_REL_OFF 6919\n"
               "#define DRUM_INDEX 82   // instrument number of a drum track\n"
-              "#define MAX_DRUM 26   // highest drum number a song may play\n");
+              "#define MAX_DRUM 26   // highest drum number a song may play\n"
+              "const float BPM = 29.; // the production's tempo, beats per minute\n");
     ASSERT_EQ(c.block.size(), 13924u);
     EXPECT_EQ(word(c.block, 10), 0x5530) << "trk_sep(NTRK) is NMOD, 83";
     EXPECT_EQ(word(c.block, 402), 0x643E) << "ptn_sep(NPTN) is NNOT, 1086";
@@ -373,7 +374,7 @@ TEST(Songc, ExitsWithTwoForBadInputAndOneForAFailedWrite)
         std::string message;
     };
     const Row rows[] = {
-        {"", "", 2, "usage: vantrel-songc SONG --out FILE.bin --layout FILE.glsl"},
+        {"", "", 2, "usage: vantrel-songc SONG --production PRODUCTION --out FILE.bin --layout FILE.glsl"},
         {"song.txt --out song.bin", "", 2, "usage:"},
         {"song.txt --layout song.glsl", "", 2, "usage:"},
         {"song.txt --out", "", 2, "usage:"},
