@@ -175,14 +175,14 @@ public:
                      shortestDecimal(endOf(i)) + " s)");
         }
         assignBuildSteps();
-        for(const KaleidoscopeWindow& window : production.kaleidoscopeWindows)
+        for(const ProductionWindow& window : production.kaleidoscopeWindows)
             if(window.end.value > production.length.value)
             {
                 lineNumber = windowLines[&window - production.kaleidoscopeWindows.data()];
                 fail("the window ends after the demo's length");
             }
         double lastFade = 0;
-        for(const TitleCard& card : production.titleCards)
+        for(const ProductionCard& card : production.titleCards)
         {
             lineNumber = cardLines[&card - production.titleCards.data()];
             if(card.fadeOut.value + 0.5 > production.length.value) fail("the card fades out after the demo's length");
@@ -358,7 +358,7 @@ private:
 
     void kaleidoscope()
     {
-        KaleidoscopeWindow window;
+        ProductionWindow window;
         window.start = nonNegative("its start in seconds");
         window.end = positive("its end in seconds");
         keyword("blend");
@@ -376,7 +376,7 @@ private:
 
     void card()
     {
-        TitleCard card;
+        ProductionCard card;
         card.string = whole("the font's string number");
         keyword("at");
         card.x = number("its origin's x");
@@ -493,7 +493,7 @@ std::string productionGlsl(const Production& production, const std::string& sour
         << "const vec4 kaleidoscopeWindows[" << windows << "] = vec4[" << windows << "](";
     for(size_t i = 0; i < windows; ++i)
     {
-        const KaleidoscopeWindow& w = production.kaleidoscopeWindows[i];
+        const ProductionWindow& w = production.kaleidoscopeWindows[i];
         out << (i ? ",\n    " : "\n    ") << "vec4(" << glslFloat(w.start) << ", " << glslFloat(w.fullStart) << ", "
             << glslFloat(w.fullEnd) << ", " << glslFloat(w.end) << ")";
     }
@@ -507,14 +507,14 @@ std::string productionGlsl(const Production& production, const std::string& sour
         << "const vec4 titleCards[" << cards << "] = vec4[" << cards << "](";
     for(size_t i = 0; i < cards; ++i)
     {
-        const TitleCard& card = production.titleCards[i];
+        const ProductionCard& card = production.titleCards[i];
         out << (i ? ",\n    " : "\n    ") << "vec4(" << card.string << "., " << glslFloat(card.x) << ", "
             << glslFloat(card.y) << ", " << glslFloat(card.size) << ")";
     }
     out << ");\nconst vec3 titleCardTimes[" << cards << "] = vec3[" << cards << "](";
     for(size_t i = 0; i < cards; ++i)
     {
-        const TitleCard& card = production.titleCards[i];
+        const ProductionCard& card = production.titleCards[i];
         out << (i ? ",\n    " : "\n    ") << "vec3(" << glslFloat(card.stroke) << ", " << glslFloat(card.fadeIn)
             << ", " << glslFloat(card.fadeOut) << ")";
     }
@@ -589,12 +589,13 @@ std::string productionHeader(const Production& production, const std::string& so
     out << "};\n\n";
 
     out << "// The post pass's kaleidoscope windows, demo seconds.\n"
-        << "inline constexpr TimelineSpan kaleidoscopeWindows[] = {\n";
-    for(const KaleidoscopeWindow& window : production.kaleidoscopeWindows)
-        out << "    {" << cppDouble(window.start) << ", " << cppDouble(window.end) << "},\n";
+        << "inline constexpr KaleidoscopeWindow kaleidoscopeWindows[] = {\n";
+    for(const ProductionWindow& window : production.kaleidoscopeWindows)
+        out << "    {" << cppDouble(window.start) << ", " << cppDouble(window.fullStart) << ", "
+            << cppDouble(window.fullEnd) << ", " << cppDouble(window.end) << "},\n";
     out << "};\n// The title cards and credits: the centres of their fade-in and fade-out seconds.\n"
         << "inline constexpr TimelineSpan titleCardFades[] = {\n";
-    for(const TitleCard& card : production.titleCards)
+    for(const ProductionCard& card : production.titleCards)
         out << "    {" << cppDouble(card.fadeIn) << ", " << cppDouble(card.fadeOut) << "},\n";
     out << "};\n// Demo seconds: the title sequence is over; the overlay from here on is built without it.\n"
         << "constexpr double titlesEnd = " << cppDouble(production.titlesEnd) << ";\n";
@@ -617,10 +618,10 @@ std::string productionListing(const Production& production, const std::string& s
         out << "scene " << i + 1 << " " << scene.startSeconds.text << " " << scene.startBeats.text << " "
             << scene.still.text << " " << scene.shader << " \"" << scene.name << "\"\n";
     }
-    for(const KaleidoscopeWindow& window : production.kaleidoscopeWindows)
+    for(const ProductionWindow& window : production.kaleidoscopeWindows)
         out << "kaleidoscope " << window.start.text << " " << window.end.text << " " << beats(window.start.value)
             << " " << beats(window.end.value) << "\n";
-    for(const TitleCard& card : production.titleCards)
+    for(const ProductionCard& card : production.titleCards)
         out << "card " << card.string << " " << card.fadeIn.text << " " << card.fadeOut.text << " "
             << beats(card.fadeIn.value) << " " << beats(card.fadeOut.value) << "\n";
     out << "titles-end " << production.titlesEnd.text << "\n";

@@ -27,11 +27,11 @@ struct ProductionScene {
 };
 
 // The fold blends in from `start` to `start + blend` and out from `end - blend` to `end` (demo seconds).
-struct KaleidoscopeWindow {
+struct ProductionWindow {
     ProductionNumber start, end, fullStart, fullEnd;
 };
 
-struct TitleCard {
+struct ProductionCard {
     int string = 0;                   // the font's string number
     ProductionNumber x, y, size;      // origin and glyph size, height units
     ProductionNumber stroke;          // the stroke's half-width, height units
@@ -43,8 +43,8 @@ struct Production {
     ProductionNumber length;          // demo seconds
     std::vector<std::string> library; // the library units in compile order
     std::vector<ProductionScene> scenes;
-    std::vector<KaleidoscopeWindow> kaleidoscopeWindows;
-    std::vector<TitleCard> titleCards;
+    std::vector<ProductionWindow> kaleidoscopeWindows;
+    std::vector<ProductionCard> titleCards;
     ProductionNumber titlesEnd; // demo seconds: the end of the scene in which the last title card fades out
 };
 

@@ -25,6 +25,11 @@ struct SceneStill {
     double seconds;   // demo seconds
 };
 
+// A window of the post pass's fold: it blends in from start to fullStart and out from fullEnd to end.
+struct KaleidoscopeWindow {
+    double start, fullStart, fullEnd, end; // demo seconds
+};
+
 struct TimelineSpan {
     double start, end; // demo seconds
 };

@@ -11,7 +11,7 @@ webDir=${VANTREL_WEB_DIR:-$sourceDir/build-web/web}
 [ -d "$sourceDir/tests/web/node_modules/puppeteer-core" ] ||
   skip "no puppeteer-core in tests/web (scripts/setup.sh runs npm ci there)"
 
-VANTREL_WEB_DIR=$webDir VANTREL_RENDER=$render VANTREL_WORK=$work \
+VANTREL_WEB_DIR=$webDir VANTREL_RENDER=$render VANTREL_TIMELINE=$timeline VANTREL_WORK=$work \
   node --test --test-reporter=spec "$sourceDir/tests/web/browser.test.mjs" &
 started $!
 wait $! || fail "the browser tests failed"

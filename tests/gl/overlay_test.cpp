@@ -596,8 +596,10 @@ TEST(OverlayInRenderer, LaysTheTimeDisplayOverTheScene)
 
 TEST(OverlayInRenderer, GivesASingleSceneTheTimeItHasInTheWholeDemo)
 {
-    // Voronoi Canyon alone at 10 s is the whole demo's frame at 92.76 s, time display included.
-    const Picture single = renderFrame("--scene 3 --time 10"), whole = renderFrame("--time 92.76");
+    // The last scene alone at 10 s is the whole demo's frame at 10 s past its start, time display included.
+    const std::string scene = std::to_string(sceneCount),
+                      later = std::to_string(sceneDefinition(sceneCount).startSeconds + 10);
+    const Picture single = renderFrame("--scene " + scene + " --time 10"), whole = renderFrame("--time " + later);
     ASSERT_EQ(single.rgb.size(), whole.rgb.size());
     size_t differing = 0;
     for(size_t i = 0; i < single.rgb.size(); ++i) differing += single.rgb[i] != whole.rgb[i];

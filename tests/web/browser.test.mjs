@@ -5,8 +5,8 @@
 // through ANGLE's OpenGL backend, the rasteriser vantrel-render runs on, draws a frame of each scene to be
 // matched with the renderer's. SwiftShader's sin is off by up to 3e-3 at the arguments of the shaders' sin
 // hash (about 4e4), so its noise, and with it every scene, differs from Mesa's in every detail.
-// Needs VANTREL_WEB_DIR (the built folder), VANTREL_RENDER (vantrel-render) and VANTREL_WORK (a scratch
-// directory); tests/e2e/web_test.sh sets them.
+// Needs VANTREL_WEB_DIR (the built folder), VANTREL_RENDER (vantrel-render), VANTREL_TIMELINE (the build's
+// timeline listing) and VANTREL_WORK (a scratch directory); tests/e2e/web_test.sh sets them.
 import assert from 'node:assert/strict';
 import {spawnSync} from 'node:child_process';
 import fs from 'node:fs';
@@ -20,7 +20,9 @@ const sampleRate = 44100, side = 128;
 const smallShow = {fsaa: 'None', sound: '128^2 px'};
 // The show's music: long enough that Space still finds it playing when a loaded machine takes seconds a frame.
 const showSeconds = 6;
-const sceneNames = ['Graffiti', 'Transparent Blocks', 'Voronoi Canyon', 'Blood Cells'];
+// The scenes in timeline order, from the production's listing that the build writes (VANTREL_TIMELINE).
+const sceneNames = fs.readFileSync(process.env.VANTREL_TIMELINE, 'utf8').split('\n')
+  .filter(line => line.startsWith('scene ')).map(line => line.slice(line.indexOf('"') + 1, -1));
 
 // What each GPU's WebGL 2 names as its renderer.
 const renderers = {swiftshader: /SwiftShader/, llvmpipe: /llvmpipe/};
