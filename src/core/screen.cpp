@@ -12,7 +12,7 @@ GLuint loadingProgram, postProgram;
 namespace {
 
 struct LoadingUniforms {
-    GLint progress, time, resolution;
+    GLint progress, resolution;
 } loadingUniforms;
 struct PostUniforms {
     GLint channel0, fsaa, resolution, time;
@@ -26,7 +26,6 @@ bool buildLoadingProgram(const ShaderSource& source, BuildProblem* problem)
     if(!program) return false;
     loadingProgram = program;
     loadingUniforms = {gl.getUniformLocation(loadingProgram, "iProgress"),
-                       gl.getUniformLocation(loadingProgram, "iTime"),
                        gl.getUniformLocation(loadingProgram, "iResolution")};
     return true;
 }

@@ -12,7 +12,7 @@ struct PlayerSettings {
     int32_t fsaa = 25; // post-pass taps, a perfect square
     int32_t mute = 0;
     float soundTargetSide = 512.0f; // side of the square sound render target, pixels
-    int32_t blockSamples = 262144;  // stereo frames per music block: the side squared
+    int32_t blockFrames = 262144;   // stereo frames per music block: the side squared
     int32_t sceneSelected = 0;      // 1 when a single scene plays for the whole song
     int32_t sceneIndex = 0;         // the scene list's selection: 0 all scenes, else a Scene alone
     int32_t paused = 0;

@@ -45,13 +45,13 @@ double wallSeconds()
 
 size_t blockWords()
 {
-    return size_t(settings.blockSamples) * 2;
+    return size_t(settings.blockFrames) * 2;
 }
 
 // The blocks in the order they are wanted: the one being heard first, then onward, then from the start.
 void orderFromNow(std::vector<int>& blocks)
 {
-    const int now = int(songFrameNow()) / settings.blockSamples;
+    const int now = int(songFrameNow()) / settings.blockFrames;
     std::sort(blocks.begin(), blocks.end(),
               [now](int a, int b) { return (a < now ? a + blockCount : a) < (b < now ? b + blockCount : b); });
 }
@@ -72,7 +72,7 @@ std::vector<int> blocksReached(const SongChange& change)
     {
         const double from = std::max(0.0, first * framesPerBeat - marginFrames);
         const double to = std::min(double(totalFrames - 1), last * framesPerBeat + marginFrames);
-        for(int k = int(from) / settings.blockSamples; k <= int(to) / settings.blockSamples && to >= from; ++k)
+        for(int k = int(from) / settings.blockFrames; k <= int(to) / settings.blockFrames && to >= from; ++k)
             reached[k] = true;
     }
     std::vector<int> blocks;

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "common/tool_run.h"
 #include "compilers/minifier.h"
 
 namespace {
@@ -292,19 +293,8 @@ TEST(MinifyShaders, HandsOutNoNameThatGlslReserves)
 }
 
 namespace fs = std::filesystem;
-
-std::string readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void writeFile(const fs::path& path, const std::string& contents)
-{
-    std::ofstream(path, std::ios::binary) << contents;
-}
+using toolRun::readFile;
+using toolRun::writeFile;
 
 // vantrel-minify run in a fresh directory holding two linked units, an output directory and a pipe.
 class MinifyTool : public testing::Test {
@@ -328,9 +318,7 @@ protected:
     // Its messages go to errors.txt.
     int minify(const std::string& arguments)
     {
-        const int status = std::system(
-            ("cd " + dir.string() + " && " + VANTREL_MINIFY + " " + arguments + " 2> errors.txt").c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return toolRun::shell("cd " + dir.string() + " && " + VANTREL_MINIFY + " " + arguments + " 2> errors.txt");
     }
     std::string errors() { return readFile(dir / "errors.txt"); }
 

@@ -13,7 +13,7 @@ TEST(Settings, StartsWithTheDefaultsOfAnUntouchedDialog)
     EXPECT_EQ(fresh.fsaa, 25);
     EXPECT_EQ(fresh.mute, 0);
     EXPECT_EQ(fresh.soundTargetSide, 512.0f);
-    EXPECT_EQ(fresh.blockSamples, 262144);
+    EXPECT_EQ(fresh.blockFrames, 262144);
     EXPECT_EQ(fresh.sceneSelected, 0);
     EXPECT_EQ(fresh.sceneIndex, 0);
     EXPECT_EQ(fresh.paused, 0);
