@@ -16,11 +16,11 @@
 
 namespace {
 
-constexpr int blockBytes = 59 * 59 * 4;      // the sequence texture: 59 x 59 RGBA8 texels
-constexpr int maxSongWords = 6960;           // song data words the block may hold
-constexpr int drumIndex = 82;                // instrument number that makes a track a drum track
-constexpr int maxDrum = 26;                  // highest drum number the synthesizer knows
-constexpr int64_t gridPerBeat = 64;          // note and module times lie on a 1/64-beat grid
+constexpr int blockBytes = 59 * 59 * 4; // the sequence texture: 59 x 59 RGBA8 texels
+constexpr int maxSongWords = 6960;      // song data words the block may hold
+constexpr int drumIndex = 82;           // instrument number that makes a track a drum track
+constexpr int maxDrum = 26;             // highest drum number the synthesizer knows
+constexpr int64_t gridPerBeat = 64;     // note and module times lie on a 1/64-beat grid
 
 // The synthesizer's frequency of a pitch (semitones above C1), and the highest it can play: below half the sample
 // rate, since a higher one sounds folded back below it.
@@ -38,8 +38,7 @@ struct SongEnd {
     explicit SongEnd(const SongTiming& timing)
         : seconds(timing.lengthSeconds), beats(timing.lengthSeconds * timing.beatsPerMinute / 60),
           lastBeatEnd(std::ceil(beats))
-    {
-    }
+    {}
     std::string text() const
     {
         char text[64];
@@ -789,6 +788,31 @@ std::string layoutText(const Song& song, const Layout& l, const std::string& sou
     return o.str();
 }
 
+// The notes as the song plays them: per track, each module's notes at their song beats and seconds, with the
+// pitch transposed, so that a change of one note shows as one changed line in a diff.
+std::string noteList(const Song& song, double secondsPerBeat)
+{
+    std::ostringstream o;
+    o << "# the notes as the song plays them: track, song beats, seconds, pitch, velocity, pan, slide, source line\n";
+    char line[160];
+    for(size_t t = 0; t < song.tracks.size(); ++t)
+    {
+        o << "track " << t << " instrument " << show(song.tracks[t].instrument) << "\n";
+        for(const Module& m : song.modules)
+            if(m.track == int(t))
+                for(const Note& n : song.patterns[size_t(m.pattern)].notes)
+                {
+                    const double start = m.start + n.start, end = m.start + n.end;
+                    std::snprintf(line, sizeof line,
+                                  "  %d %.6g-%.6g beats %.3f-%.3f s pitch %g velocity %g pan %g slide %g line %d\n",
+                                  int(t), start, end, start * secondsPerBeat, end * secondsPerBeat,
+                                  n.pitch + m.transpose, n.vel, n.pan, n.slide, n.line);
+                    o << line;
+                }
+    }
+    return o.str();
+}
+
 } // namespace
 
 bool compileSong(const std::string& songPath, const SongTiming& timing, CompiledSong& compiled,
@@ -813,5 +837,6 @@ bool compileSong(const std::string& songPath, const SongTiming& timing, Compiled
                                           std::to_string(maxSongWords)});
     compiled.block = blockOf(songWords(song));
     compiled.layout = layoutText(song, layout, songPath.substr(songPath.find_last_of('/') + 1));
+    compiled.notes = noteList(song, 60 / timing.beatsPerMinute);
     return true;
 }

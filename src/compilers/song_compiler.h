@@ -9,6 +9,7 @@
 struct CompiledSong {
     std::vector<unsigned char> block; // the song-data texture's bytes
     std::string layout;               // the synthesizer's layout include
+    std::string notes;                // every note as the song plays it, track by track (vantrel-songc --dump)
 };
 
 // What the song takes from the production (shaders/production.txt): the tempo, which its layout include passes
