@@ -17,7 +17,7 @@ packages=(
   xfwm4 xfce4-panel
   pulseaudio pulseaudio-utils
   ffmpeg sox
-  emscripten node-acorn nodejs chromium
+  emscripten node-acorn nodejs chromium firefox-esr
 )
 
 # UPX 4, the packer of the party build: Debian 12 has it only in its backports suite.
@@ -119,7 +119,7 @@ fi
 if ! command -v npm >/dev/null; then
   "${sudo[@]}" apt-get install -y -q --no-install-recommends npm
 fi
-# puppeteer-core drives Debian's chromium and downloads no browser.
+# puppeteer-core drives Debian's chromium and firefox-esr and downloads no browser.
 webTests=$(cd "$(dirname "$0")/../tests/web" && pwd)
 if [ ! -f "$webTests/node_modules/.package-lock.json" ] ||
    [ "$webTests/package-lock.json" -nt "$webTests/node_modules/.package-lock.json" ]; then

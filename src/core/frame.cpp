@@ -82,7 +82,7 @@ void drawOverlayPass(float frameTime)
 
 void drawFrame()
 {
-    const TimelinePoint point = timelineAt(audioTime, settings.sceneSelected, settings.sceneIndex, demoLength);
+    const TimelinePoint point = timelineAt(audioTime, settings.sceneSelected, settings.sceneIndex, settings.demoEnd);
     if(point.scene == demoOver) quitNow();
     // No viewport is set and nothing is cleared: the last loading screen's viewport holds, and every pass
     // overwrites each pixel of its target.

@@ -12,13 +12,12 @@
 
 int32_t blockCount, totalFrames;
 uint16_t* sampleBuffer;
-GLuint soundFramebuffer, soundProgram;
+GLuint soundFramebuffer, soundProgram, songDataTexture;
 
 namespace {
 
 static_assert(sizeof embedded::songData == songDataWidth * songDataWidth * 4, "the song data is 59 x 59 RGBA8");
 
-GLuint songDataTexture;
 struct SoundUniforms {
     GLint sampleRate, blockOffset, texSize, songData, songDataWidth; // iSequence and iSequenceWidth: the song data
 } soundUniforms;
@@ -65,14 +64,18 @@ void uploadSongData(const unsigned char* block)
 bool buildSoundProgram(const ShaderSource& source, BuildProblem* problem)
 {
     const GLuint program = buildSingleShaderProgram(source, problem);
-    if(!program) return false;
+    if(program) useSoundProgram(program);
+    return program != 0;
+}
+
+void useSoundProgram(GLuint program)
+{
     soundProgram = program;
     soundUniforms = {gl.getUniformLocation(soundProgram, "iSampleRate"),
                      gl.getUniformLocation(soundProgram, "iBlockOffset"),
                      gl.getUniformLocation(soundProgram, "iTexSize"),
                      gl.getUniformLocation(soundProgram, "iSequence"),
                      gl.getUniformLocation(soundProgram, "iSequenceWidth")};
-    return true;
 }
 
 void convertBlock(uint16_t* words, size_t count, bool mute)

@@ -32,7 +32,12 @@ void allocateSampleBuffer();
 // program built before stays.
 void prepareMusicRender();
 bool buildSoundProgram(const ShaderSource& source = embedded::soundShader, BuildProblem* problem = nullptr);
+// Puts a program built from the synthesizer's shader in use with its uniforms (buildSoundProgram ends so); the
+// caller frees the one it replaces.
+void useSoundProgram(GLuint program);
 constexpr int songDataWidth = 59; // texels; the song data texture is square
+// The song data texture, which the synthesizer reads on texture unit 0.
+extern GLuint songDataTexture;
 // Puts a song-data block (59 x 59 RGBA8 texels) into the song data texture.
 void uploadSongData(const unsigned char* block);
 

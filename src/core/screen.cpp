@@ -20,24 +20,32 @@ struct PostUniforms {
 
 } // namespace
 
-bool buildLoadingProgram(const ShaderSource& source, BuildProblem* problem)
+void useLoadingProgram(GLuint program)
 {
-    const GLuint program = buildSingleShaderProgram(source, problem);
-    if(!program) return false;
     loadingProgram = program;
     loadingUniforms = {gl.getUniformLocation(loadingProgram, "iProgress"),
                        gl.getUniformLocation(loadingProgram, "iResolution")};
-    return true;
+}
+
+void usePostProgram(GLuint program)
+{
+    postProgram = program;
+    postUniforms = {gl.getUniformLocation(postProgram, "iChannel0"), gl.getUniformLocation(postProgram, "iFSAA"),
+                    gl.getUniformLocation(postProgram, "iResolution"), gl.getUniformLocation(postProgram, "iTime")};
+}
+
+bool buildLoadingProgram(const ShaderSource& source, BuildProblem* problem)
+{
+    const GLuint program = buildSingleShaderProgram(source, problem);
+    if(program) useLoadingProgram(program);
+    return program != 0;
 }
 
 bool buildPostProgram(const ShaderSource& source, BuildProblem* problem)
 {
     const GLuint program = buildSingleShaderProgram(source, problem);
-    if(!program) return false;
-    postProgram = program;
-    postUniforms = {gl.getUniformLocation(postProgram, "iChannel0"), gl.getUniformLocation(postProgram, "iFSAA"),
-                    gl.getUniformLocation(postProgram, "iResolution"), gl.getUniformLocation(postProgram, "iTime")};
-    return true;
+    if(program) usePostProgram(program);
+    return program != 0;
 }
 
 void buildLoadingScreen()

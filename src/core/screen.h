@@ -18,6 +18,10 @@ void buildLoadingScreen();
 // gl_objects.h) when it cannot be built, and the program built before stays.
 bool buildLoadingProgram(const ShaderSource& source = embedded::loadingShader, BuildProblem* problem = nullptr);
 bool buildPostProgram(const ShaderSource& source = embedded::postShader, BuildProblem* problem = nullptr);
+// Puts a program built from the loading or the post shader in use with its uniforms (the steps above end so); the
+// caller frees the one it replaces.
+void useLoadingProgram(GLuint program);
+void usePostProgram(GLuint program);
 
 // One quad over the whole of clip space at depth 0, then a flush.
 void drawFullScreenQuad();

@@ -16,6 +16,7 @@ struct PlayerSettings {
     int32_t sceneSelected = 0;      // 1 when a single scene plays for the whole song
     int32_t sceneIndex = 0;         // the scene list's selection: 0 all scenes, else a Scene alone
     int32_t paused = 0;
+    double demoEnd = demoLength;    // seconds of audio after which the demo ends (the web page's short shows)
     double songLength = demoLength; // seconds of music to render
     float loadingProgress = 0.0f;   // 0..1, the loading bar
 };

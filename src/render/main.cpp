@@ -205,13 +205,13 @@ void applyScene(const Options& options)
 
 bool liesPastTheDemo(double time)
 {
-    return timelineAt(time, settings.sceneSelected, settings.sceneIndex, demoLength).scene == demoOver;
+    return timelineAt(time, settings.sceneSelected, settings.sceneIndex, settings.demoEnd).scene == demoOver;
 }
 
 // What the timeline accepts, which with a single scene includes the end itself.
 std::string demoTimes()
 {
-    return std::string("from 0 to ") + (settings.sceneSelected ? "" : "before ") + secondsText(demoLength) +
+    return std::string("from 0 to ") + (settings.sceneSelected ? "" : "before ") + secondsText(settings.demoEnd) +
            " seconds";
 }
 
@@ -296,8 +296,8 @@ int renderMusicFile(const Options& options)
 
 int renderVideo(const Options& options)
 {
-    VideoRequest request = {0.0, demoLength, 60.0, options.values.at("--out")};
-    parseSpan(options, request.from, request.to, demoLength);
+    VideoRequest request = {0.0, settings.demoEnd, 60.0, options.values.at("--out")};
+    parseSpan(options, request.from, request.to, settings.demoEnd);
     if(options.has("--fps") &&
        (!parsePlainNumber(options.values.at("--fps"), request.fps) || request.fps < 1 || request.fps > 240))
         badArguments("--fps must be a number from 1 to 240");

@@ -75,7 +75,7 @@ void startStudioAudio(const void* frames, uint32_t frameCount, uint32_t sampleRa
     songFrames = frameCount;
     deviceRate = sampleRate;
     // The last frame that can be shown: the demo ends once its time reaches its end (see timelineAt).
-    transport.lastFrame = std::min<double>(frameCount - 1, std::ceil(demoLength * sampleRate) - 1);
+    transport.lastFrame = std::min<double>(frameCount - 1, std::ceil(settings.demoEnd * sampleRate) - 1);
 
     const char* problem;
     device = openSdlAudioDevice(sampleRate, channels, fillPeriod, problem);

@@ -10,6 +10,7 @@
 #include "core/scenes.h"
 #include "core/settings.h"
 #include "studio/audio.h"
+#include "studio/export_file.h"
 #include "studio/files.h"
 #include "studio/music_jobs.h"
 
@@ -23,6 +24,17 @@ void told(const std::string& message)
 {
     std::printf("vantrel-studio: %s\n", message.c_str());
     std::fflush(stdout);
+}
+
+// Says where the file went, in the panel by its full path.
+void exportFile(const std::string& stem, const std::string& suffix, const std::string& bytes,
+                const std::string& detail = "")
+{
+    std::string path;
+    const std::string problem = bytes.empty() ? "cannot encode the picture as PNG"
+                                              : exportNewFile(studio.exportDirectory, stem, suffix, bytes, path);
+    told(problem.empty() ? "wrote " + path + detail : problem);
+    if(problem.empty()) studio.lastFile = studio.exportDirectoryShown + "/" + path.substr(path.rfind('/') + 1);
 }
 
 } // namespace
@@ -107,20 +119,14 @@ void writeAskedPicture()
 {
     if(!studio.pictureRequested) return;
     studio.pictureRequested = false;
-    char path[64], time[96];
-    std::snprintf(path, sizeof path, "frame-%.3f.png", audioTime);
-    const std::string problem = writeFramePng(path, settings.width, settings.height);
+    char stem[64], time[96];
+    std::snprintf(stem, sizeof stem, "frame-%.3f", audioTime);
     std::snprintf(time, sizeof time, " (song time %.9f s, scene %d)", audioTime,
                   settings.sceneSelected ? settings.sceneIndex : 0);
-    told(problem.empty() ? "wrote " + std::string(path) + time : problem);
-    if(problem.empty()) studio.lastFile = path;
+    exportFile(stem, ".png", framePng(settings.width, settings.height), time);
 }
 
 void writeMusic()
 {
-    const std::string path = "music.wav";
-    const std::string problem =
-        writeSoundtrackWav(path, playingSoundtrack(), uint32_t(totalFrames), uint32_t(sampleRate));
-    told(problem.empty() ? "wrote " + path : problem);
-    if(problem.empty()) studio.lastFile = path;
+    exportFile("music", ".wav", soundtrackWav(playingSoundtrack(), uint32_t(totalFrames), uint32_t(sampleRate)));
 }

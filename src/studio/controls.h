@@ -19,8 +19,9 @@ void stepSpeed(int direction);
 // 0 for all scenes, 1 to 4 for one alone (the players' scene list).
 void chooseScene(int scene);
 
-// The current frame as frame-SECONDS.png and the soundtrack as music.wav, in the working directory. The picture
-// is asked for and written between two frames, from the frame just drawn.
+// The current frame as frame-SECONDS.png and the soundtrack as music.wav, in the export directory, numbered
+// (music-2.wav, ...) rather than replacing a file. The picture is asked for and written between two frames, from
+// the frame just drawn.
 void requestPicture();
 void writeAskedPicture();
 void writeMusic();
@@ -31,7 +32,9 @@ struct StudioState {
     double loopMarks[2] = {-1, -1}; // seconds; -1 not set
     bool loopOn = false;
     bool reloadRequested = false;
-    std::string lastFile; // the last file written, for the panel
+    std::string exportDirectory = ".";      // as given (--export-dir)
+    std::string exportDirectoryShown = "."; // its full path, for the panel
+    std::string lastFile;                   // the full path of the last file written, for the panel
 };
 extern StudioState studio;
 

@@ -11,7 +11,6 @@ typedef void (*GenQueries)(int, unsigned int*);
 typedef void (*QueryCounter)(unsigned int, unsigned int);
 typedef void (*GetQueryObjectiv)(unsigned int, unsigned int, int*);
 typedef void (*GetQueryObjectui64v)(unsigned int, unsigned int, uint64_t*);
-typedef void (*DeleteObject)(unsigned int);
 
 constexpr unsigned int timestamp = 0x8E28, queryResult = 0x8866, queryResultAvailable = 0x8867;
 
@@ -19,7 +18,6 @@ GenQueries genQueries;
 QueryCounter queryCounter;
 GetQueryObjectiv getQueryObjectiv;
 GetQueryObjectui64v getQueryObjectui64v;
-DeleteObject deleteProgram, deleteShader;
 
 constexpr int ringFrames = 3, stampsPerFrame = 4; // frame start, then the end of each of the three passes
 unsigned int queries[ringFrames][stampsPerFrame];
@@ -54,8 +52,6 @@ void collect()
 
 void startGpuTimers()
 {
-    deleteProgram = fetch<DeleteObject>("glDeleteProgram");
-    deleteShader = fetch<DeleteObject>("glDeleteShader");
     if(!SDL_GL_ExtensionSupported("GL_ARB_timer_query")) return;
     genQueries = fetch<GenQueries>("glGenQueries");
     queryCounter = fetch<QueryCounter>("glQueryCounter");
@@ -89,10 +85,4 @@ void stampPassEnd(int pass)
 PassTimes latestPassTimes()
 {
     return latest;
-}
-
-void deleteGlObject(unsigned int object, bool isProgram)
-{
-    DeleteObject remove = isProgram ? deleteProgram : deleteShader;
-    if(remove && object) remove(object);
 }

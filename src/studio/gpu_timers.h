@@ -15,5 +15,3 @@ void stampFrameStart();
 void stampPassEnd(int pass);
 // The times of the latest frame whose queries have come back.
 PassTimes latestPassTimes();
-// Frees a program or shader object no longer drawn with (a rebuilt one), through the same entry points.
-void deleteGlObject(unsigned int object, bool isProgram);

@@ -18,7 +18,9 @@
 #include "core/platform.h"
 #include "core/settings.h"
 #include "studio/audio.h"
+#include "studio/build_thread.h"
 #include "studio/controls.h"
+#include "studio/export_file.h"
 #include "studio/gpu_timers.h"
 #include "studio/music_jobs.h"
 #include "studio/panel.h"
@@ -28,16 +30,18 @@
 namespace {
 
 const char usage[] =
-    "usage: vantrel-studio [--source DIR] [--size WxH] [--fsaa N] [--time T] [--paused]\n"
-    "  --source DIR  the source tree whose shaders/ it builds from and watches (default: the tree it was built "
+    "usage: vantrel-studio [--source DIR] [--export-dir DIR] [--size WxH] [--fsaa N] [--time T] [--paused]\n"
+    "  --source DIR      the source tree whose shaders/ it builds from and watches (default: the tree it was built "
     "from)\n"
-    "  --size WxH    picture size in pixels, 1..8192 each (default 960x540)\n"
-    "  --fsaa N      post-pass taps, a perfect square 1..100 (default 25)\n"
-    "  --time T      where playback starts, seconds 0..157 (default 0)\n"
-    "  --paused      start paused\n"
+    "  --export-dir DIR  where P and M write their files, a writable directory (default: the working directory)\n"
+    "  --size WxH        picture size in pixels, 1..8192 each (default 960x540)\n"
+    "  --fsaa N          post-pass taps, a perfect square 1..100 (default 25)\n"
+    "  --time T          where playback starts, seconds 0..157 (default 0)\n"
+    "  --paused          start paused\n"
     "Keys: Space play/pause, Left/Right -1/+1 s (with Shift -10/+10 s), PageUp/PageDown previous/next scene,\n"
     "Home the start, G type a time, A/B loop marks, L loop, -/= slower/faster, Backspace 1x, 0 all scenes,\n"
-    "1-4 one scene alone, Tab hide the panel, P picture (PNG), M soundtrack (WAV), R reload everything.\n";
+    "1-4 one scene alone, Tab hide the panel, P picture (frame-SECONDS.png), M soundtrack (music.wav), R reload\n"
+    "everything. An export never replaces a file: it takes the next free name (music-2.wav, music-3.wav, ...).\n";
 
 bool running; // past the start-up: the frame loop runs
 double lastFrameAt, frameSeconds;
@@ -79,13 +83,15 @@ Options parseOptions(int argc, char** argv)
             options.paused = true;
             continue;
         }
-        if(name != "--source" && name != "--size" && name != "--fsaa" && name != "--time")
+        if(name != "--source" && name != "--export-dir" && name != "--size" && name != "--fsaa" && name != "--time")
             badArguments("unknown option " + name);
         if(i + 1 >= argc) badArguments("option " + name + " needs a value");
         const char* value = argv[++i];
         double number = 0;
         if(name == "--source")
             options.source = value;
+        else if(name == "--export-dir")
+            studio.exportDirectory = value;
         else if(name == "--size")
         {
             int width = 0, height = 0;
@@ -111,6 +117,13 @@ Options parseOptions(int argc, char** argv)
     struct stat info;
     if(stat(options.source.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
         badArguments("--source " + options.source + " is not a directory");
+    const std::string exportProblem = exportDirectoryProblem(studio.exportDirectory);
+    if(!exportProblem.empty()) badArguments("--export-dir " + exportProblem);
+    if(char* full = realpath(studio.exportDirectory.c_str(), nullptr))
+    {
+        studio.exportDirectoryShown = full;
+        std::free(full);
+    }
     return options;
 }
 
@@ -207,6 +220,7 @@ bool pumpStudio()
             studio.reloadRequested = false;
             reloadEverything();
         }
+        finishRebuilds();
         pollSourceTree();
         // A still picture needs no new frames: the soundtrack gets more of the time, unless a saved file is
         // about to be read.
@@ -269,6 +283,7 @@ int main(int argc, char** argv)
     createStudioWindow(settings.width, settings.height);
     fetchGlEntryPoints();
     buildEverything();
+    startBuildThread();
     startGpuTimers();
     startPanel();
     framePassDone = stampPass;

@@ -17,6 +17,7 @@
 #include "core/scenes.h"
 #include "core/settings.h"
 #include "studio/audio.h"
+#include "studio/build_thread.h"
 #include "studio/controls.h"
 #include "studio/gpu_timers.h"
 #include "studio/music_jobs.h"
@@ -182,7 +183,7 @@ void drawPanel(double frameSeconds)
         ImGui::SetNextWindowSize(ImVec2(424, 620), ImGuiCond_FirstUseEver);
         ImGui::Begin("vantrel studio");
         const double now = songSecondsNow();
-        const TimelinePoint point = timelineAt(now, settings.sceneSelected, settings.sceneIndex, demoLength);
+        const TimelinePoint point = timelineAt(now, settings.sceneSelected, settings.sceneIndex, settings.demoEnd);
         const double beat = now / secondsPerBeat;
         ImGui::Text("song time %.3f s%s", now, settings.paused ? "  (paused)" : "");
         if(point.scene != demoOver)
@@ -204,7 +205,10 @@ void drawPanel(double frameSeconds)
         if(ImGui::Button("Music WAV (M)")) writeMusic();
         ImGui::SameLine();
         if(ImGui::Button("Reload all (R)")) studio.reloadRequested = true;
-        if(!studio.lastFile.empty()) ImGui::TextDisabled("wrote %s", studio.lastFile.c_str());
+        if(studio.lastFile.empty())
+            ImGui::TextDisabled("files go to %s", studio.exportDirectoryShown.c_str());
+        else
+            ImGui::TextDisabled("wrote %s", studio.lastFile.c_str());
 
         const SoundtrackProgress music = soundtrackProgress();
         if(music.rendering)
@@ -214,6 +218,13 @@ void drawPanel(double frameSeconds)
                           music.blocksToDo);
             ImGui::ProgressBar(float(music.blocksDone) / float(music.blocksToDo), ImVec2(-1, 0), label);
         }
+        const RebuildStatus rebuild = rebuildStatus();
+        if(!rebuild.target.empty())
+            ImGui::TextWrapped(rebuild.superseded
+                                   ? "%s: ending a superseded compile (%.0f s), which the driver cannot stop"
+                                   : "%s: compiling (%.0f s); the programs in use draw meanwhile",
+                               rebuild.target.c_str(), rebuild.seconds);
+        if(rebuild.waiting > 0) ImGui::TextDisabled("%d more rebuild(s) waiting", rebuild.waiting);
         ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.0f, 0.45f, 0.4f, 1.0f));
         for(const std::string& problem : sourceProblems()) ImGui::TextWrapped("%s", problem.c_str());
         ImGui::PopStyleColor();

@@ -9,19 +9,22 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 
+#include "common/clock.h"
+#include "compilers/font_compiler.h"
+#include "compilers/production_compiler.h"
+#include "compilers/song_compiler.h"
+#include "compilers/source_text.h"
 #include "core/build.h"
 #include "core/embedded.h"
 #include "core/gl_objects.h"
 #include "core/music.h"
 #include "core/screen.h"
-#include "compilers/font_compiler.h"
-#include "compilers/production_compiler.h"
-#include "compilers/song_compiler.h"
-#include "compilers/source_text.h"
-#include "studio/gpu_timers.h"
+#include "studio/build_thread.h"
 #include "studio/music_jobs.h"
+#include "studio/programs.h"
 #include "studio/source_lines.h"
 
 namespace {
@@ -54,17 +57,15 @@ std::vector<std::string> events;
 std::string loadingText, postText, overlayText, overlayFileText, soundText, synthText, fontIncludeText;
 std::vector<std::string> sceneTexts, unitTexts;
 CompiledSong song;
+// The song and the synthesizer's file as read last, which the next synthesizer program is built from.
+CompiledSong wantedSong;
+std::string wantedSynth;
 // The tree's production: the shaders' include, empty until it compiles, and the song's timing, the built-in one
 // until then.
 std::string productionIncludeText;
 SongTiming productionTiming = {beatsPerMinute, demoLength};
 double pictureSavedAt = 0; // the save whose picture has not been shown yet
 std::string pictureFile;
-
-double monotonicSeconds()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
 
 double wallSeconds()
 {
@@ -184,47 +185,104 @@ void built(const SourceFile& file, const std::string& what)
     pictureFile = file.relative;
 }
 
-// Every program of a scene row from `text`: the one for every time and those of its early time ranges. None of
-// them is replaced unless all build.
-bool rebuildScene(int row, const std::string& text, const SourceFile& file,
-                  const std::vector<LineOrigin>& origins = {})
+// What each file's newest rebuild is made from, while one is on its way.
+std::map<std::string, std::string> requestedTexts;
+
+// Whether `text` is to be built for `target`, whose programs in use were built from `builtText`: not when a
+// rebuild of the same text is on its way, nor when it is the text in use, which supersedes any rebuild on its way.
+bool needsRebuild(const std::string& target, const std::string& text, const std::string& builtText, bool force)
+{
+    const auto requested = requestedTexts.find(target);
+    if(force) return true;
+    if(requested == requestedTexts.end()) return text != builtText;
+    if(requested->second == text) return false;
+    if(text != builtText) return true;
+    supersedeRebuilds(target);
+    requestedTexts.erase(requested);
+    return false;
+}
+
+void request(const std::string& text, Rebuild rebuild)
+{
+    requestedTexts[rebuild.target] = text;
+    rebuild.finish = [target = rebuild.target, finish = std::move(rebuild.finish)](bool superseded, double seconds) {
+        if(!superseded) requestedTexts.erase(target);
+        finish(superseded, seconds);
+    };
+    requestRebuild(std::move(rebuild));
+}
+
+std::string inSeconds(double seconds)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, " in %.2f s", seconds);
+    return text;
+}
+
+// Every program of a scene row: the one for every time and those of its early time ranges.
+struct SceneRow {
+    SceneProgram programs[1 + maxEarlyRanges] = {};
+    BuildProblem log;
+    bool built = false;
+};
+
+void freeSceneRow(SceneRow& result)
+{
+    for(SceneProgram& program : result.programs)
+    {
+        freeProgram(program.program);
+        program = {};
+    }
+}
+
+// On the build thread: every program of the row from `text`, or none (and the log) when one does not build.
+void buildSceneRow(int row, const std::string& text, SceneRow& result, std::vector<FirstDraw>& made)
 {
     const std::string& sceneFile = fileOf(Kind::scene, row).relative;
     const ShaderSource source = {sceneFile.c_str(), text.c_str(), int(text.size())};
     const int ranges = int(scenes[row].earlyRangeEnds.size());
-    SceneProgram rebuilt[1 + maxEarlyRanges];
-    BuildProblem log;
-    const double start = monotonicSeconds();
     for(int range = -1; range < ranges; ++range)
     {
-        rebuilt[range + 1] = buildSceneProgram(row, range, &source, &log);
-        if(rebuilt[range + 1].program) continue;
-        for(int built = 0; built <= range; ++built) deleteGlObject(rebuilt[built].program, true);
-        buildFailed(sceneFile, log.text, origins);
-        return false;
+        result.programs[range + 1] = buildSceneProgram(row, range, &source, &result.log);
+        if(!result.programs[range + 1].program) return freeSceneRow(result);
     }
-    deleteGlObject(scenePrograms[row].program, true);
-    scenePrograms[row] = rebuilt[0];
-    for(int range = 0; range < ranges; ++range)
+    result.built = true;
+    for(int range = -1; range < ranges; ++range) made.push_back({result.programs[range + 1].program, DrawnAs::scene});
+}
+
+// Puts a row's programs in use in place of the ones they replace, or reports why they did not build. `saved`: the
+// file whose save it was.
+void useSceneRow(int row, const std::string& text, SceneRow& result, const SourceFile& saved, double seconds,
+                 const std::vector<LineOrigin>& origins = {})
+{
+    const std::string& sceneFile = fileOf(Kind::scene, row).relative;
+    if(!result.built) return buildFailed(sceneFile, result.log.text, origins);
+    freeProgram(scenePrograms[row].program);
+    scenePrograms[row] = result.programs[0];
+    for(int range = 0; range < int(scenes[row].earlyRangeEnds.size()); ++range)
     {
-        deleteGlObject(earlyScenePrograms[row][range].program, true);
-        earlyScenePrograms[row][range] = rebuilt[range + 1];
+        freeProgram(earlyScenePrograms[row][range].program);
+        earlyScenePrograms[row][range] = result.programs[range + 1];
     }
     sceneTexts[row] = text;
     solved(sceneFile);
-    char seconds[32];
-    std::snprintf(seconds, sizeof seconds, " in %.2f s", monotonicSeconds() - start);
-    built(file, std::string("rebuilt the ") + scenes[row].name + " program" + seconds);
-    return true;
+    built(saved, std::string("rebuilt the ") + scenes[row].name + " program" + inSeconds(seconds));
 }
 
 void reloadScene(SourceFile& file, bool force)
 {
-    std::string text, expanded;
+    std::string written, text;
     std::vector<LineOrigin> origins;
-    if(!readShader(file, text) || !expandShader(file, text, expanded, origins)) return;
-    if(expanded == sceneTexts[file.index] && !force) return solved(file.relative);
-    rebuildScene(file.index, expanded, file, origins);
+    if(!readShader(file, written) || !expandShader(file, written, text, origins)) return;
+    if(!needsRebuild(file.relative, text, sceneTexts[file.index], force)) return solved(file.relative);
+    const int row = file.index;
+    const SourceFile* saved = &file;
+    auto result = std::make_shared<SceneRow>();
+    request(text, {file.relative, [=](std::vector<FirstDraw>& made) { buildSceneRow(row, text, *result, made); },
+                   [=](bool superseded, double seconds) {
+                       if(superseded) return freeSceneRow(*result);
+                       useSceneRow(row, text, *result, *saved, seconds, origins);
+                   }});
 }
 
 // A library unit compiled again; `relink`: every scene program that links it is rebuilt with it at once.
@@ -232,37 +290,84 @@ void reloadUnit(SourceFile& file, bool force, bool relink = true)
 {
     std::string text;
     if(!readShader(file, text)) return;
-    if(text == unitTexts[file.index] && !force) return solved(file.relative);
-    const ShaderSource source = {file.relative.c_str(), text.c_str(), int(text.size())};
-    BuildProblem log;
-    const GLuint shader = compileShader(source, "", &log);
-    if(!shader) return buildFailed(file.relative, log.text);
-    const GLuint old = libraryUnitShaders[file.index];
-    libraryUnitShaders[file.index] = shader;
-    unitTexts[file.index] = text;
-    solved(file.relative);
-    for(int row = 0; row < sceneCount && relink; ++row)
-        for(int unit : scenes[row].libraryUnits)
-            if(unit == file.index) rebuildScene(row, sceneTexts[row], file);
-    deleteGlObject(old, false);
+    if(!needsRebuild(file.relative, text, unitTexts[file.index], force)) return solved(file.relative);
+    struct Result {
+        GLuint shader = 0;
+        BuildProblem log;
+        std::vector<int> rows;
+        std::vector<SceneRow> scenes;
+    };
+    const int unit = file.index;
+    const SourceFile* saved = &file;
+    auto result = std::make_shared<Result>();
+    const auto build = [=](std::vector<FirstDraw>& made) {
+        const ShaderSource source = {saved->relative.c_str(), text.c_str(), int(text.size())};
+        result->shader = compileShader(source, "", &result->log);
+        if(!result->shader || !relink) return;
+        // The new unit is linked in place of the one in use, which the main thread replaces in `finish`.
+        const GLuint inUse = libraryUnitShaders[unit];
+        libraryUnitShaders[unit] = result->shader;
+        for(int row = 0; row < sceneCount; ++row)
+            for(int linked : scenes[row].libraryUnits)
+                if(linked == unit) result->rows.push_back(row);
+        result->scenes.resize(result->rows.size());
+        for(size_t i = 0; i < result->rows.size(); ++i)
+            buildSceneRow(result->rows[i], sceneTexts[result->rows[i]], result->scenes[i], made);
+        libraryUnitShaders[unit] = inUse;
+    };
+    const auto finish = [=](bool superseded, double seconds) {
+        if(superseded)
+        {
+            for(SceneRow& row : result->scenes) freeSceneRow(row);
+            return freeShader(result->shader);
+        }
+        if(!result->shader) return buildFailed(saved->relative, result->log.text);
+        const GLuint old = libraryUnitShaders[unit];
+        libraryUnitShaders[unit] = result->shader;
+        unitTexts[unit] = text;
+        solved(saved->relative);
+        for(size_t i = 0; i < result->rows.size(); ++i)
+        {
+            const int row = result->rows[i];
+            // A rebuild of the scene's own file that comes later links the new unit itself.
+            if(rebuildPending(fileOf(Kind::scene, row).relative))
+                freeSceneRow(result->scenes[i]);
+            else
+                useSceneRow(row, sceneTexts[row], result->scenes[i], *saved, seconds);
+        }
+        freeShader(old);
+    };
+    request(text, {file.relative, build, finish});
 }
 
 // The loading and post programs: one file each.
 void reloadScreenProgram(SourceFile& file, bool force)
 {
-    std::string& builtText = file.kind == Kind::loading ? loadingText : postText;
-    std::string text, expanded;
+    const bool loading = file.kind == Kind::loading;
+    std::string written, text;
     std::vector<LineOrigin> origins;
-    if(!readShader(file, text) || !expandShader(file, text, expanded, origins)) return;
-    if(expanded == builtText && !force) return solved(file.relative);
-    BuildProblem log;
-    const ShaderSource source = {file.relative.c_str(), expanded.c_str(), int(expanded.size())};
-    const GLuint old = file.kind == Kind::loading ? loadingProgram : postProgram;
-    const bool ok = file.kind == Kind::loading ? buildLoadingProgram(source, &log) : buildPostProgram(source, &log);
-    if(!ok) return buildFailed(file.relative, log.text, origins);
-    deleteGlObject(old, true);
-    builtText = expanded;
-    built(file, "rebuilt its program");
+    if(!readShader(file, written) || !expandShader(file, written, text, origins)) return;
+    if(!needsRebuild(file.relative, text, loading ? loadingText : postText, force)) return solved(file.relative);
+    struct Result {
+        GLuint program = 0;
+        BuildProblem log;
+    };
+    const SourceFile* saved = &file;
+    auto result = std::make_shared<Result>();
+    const auto build = [=](std::vector<FirstDraw>& made) {
+        const ShaderSource source = {saved->relative.c_str(), text.c_str(), int(text.size())};
+        result->program = buildSingleShaderProgram(source, &result->log);
+        made.push_back({result->program, loading ? DrawnAs::scene : DrawnAs::post});
+    };
+    const auto finish = [=](bool superseded, double) {
+        if(superseded) return freeProgram(result->program);
+        if(!result->program) return buildFailed(saved->relative, result->log.text, origins);
+        freeProgram(loading ? loadingProgram : postProgram);
+        (loading ? useLoadingProgram : usePostProgram)(result->program);
+        (loading ? loadingText : postText) = text;
+        built(*saved, "rebuilt its program");
+    };
+    request(text, {file.relative, build, finish});
 }
 
 // The overlay's programs include the font's decoded words: a save of either builds both programs again, the
@@ -285,80 +390,60 @@ void reloadOverlay(bool overlaySaved, bool fontSaved, bool force)
             fontIncludeText = fontInclude(block, "font.txt");
         }
     }
-    if(overlaySaved && readShader(overlayFile, overlayFileText)) solved(overlayFile.relative);
+    std::string text;
+    if(overlaySaved && readShader(overlayFile, text))
+    {
+        overlayFileText = text;
+        solved(overlayFile.relative);
+    }
     if(overlayFileText.empty() || fontIncludeText.empty()) return; // not read yet: the embedded overlay stays
 
     std::string expanded;
     std::vector<LineOrigin> origins;
     if(!expandShader(overlayFile, overlayFileText, expanded, origins)) return;
-    if(expanded == overlayText && !force) return;
-    const ShaderSource source = {overlayFile.relative.c_str(), expanded.c_str(), int(expanded.size())};
-    BuildProblem log;
-    const OverlayProgram forEveryTime = buildOverlayProgram(false, source, &log);
-    const OverlayProgram afterTitles =
-        forEveryTime.program ? buildOverlayProgram(true, source, &log) : OverlayProgram{};
-    if(!afterTitles.program)
-    {
-        deleteGlObject(forEveryTime.program, true);
-        return buildFailed(overlayFile.relative, log.text, origins);
-    }
-    deleteGlObject(overlayProgram.program, true);
-    deleteGlObject(overlayAfterTitles.program, true);
-    overlayProgram = forEveryTime;
-    overlayAfterTitles = afterTitles;
-    overlayText = expanded;
-    solved(overlayFile.relative);
-    built(fontSaved && !overlaySaved ? fontFile : overlayFile,
-          fontSaved && !overlaySaved ? "the new font is in use" : "rebuilt its programs");
+    if(!needsRebuild(overlayFile.relative, expanded, overlayText, force)) return;
+    struct Result {
+        OverlayProgram forEveryTime = {}, afterTitles = {};
+        BuildProblem log;
+    };
+    auto result = std::make_shared<Result>();
+    const SourceFile* saved = fontSaved && !overlaySaved ? &fontFile : &overlayFile;
+    const auto build = [=, name = overlayFile.relative.c_str()](std::vector<FirstDraw>& made) {
+        const ShaderSource source = {name, expanded.c_str(), int(expanded.size())};
+        result->forEveryTime = buildOverlayProgram(false, source, &result->log);
+        if(result->forEveryTime.program) result->afterTitles = buildOverlayProgram(true, source, &result->log);
+        if(!result->afterTitles.program)
+        {
+            freeProgram(result->forEveryTime.program);
+            result->forEveryTime = {};
+        }
+        made.push_back({result->forEveryTime.program, DrawnAs::overlay});
+        made.push_back({result->afterTitles.program, DrawnAs::overlay});
+    };
+    const auto finish = [=, &overlayFile](bool superseded, double) {
+        if(superseded)
+        {
+            freeProgram(result->forEveryTime.program);
+            return freeProgram(result->afterTitles.program);
+        }
+        if(!result->afterTitles.program) return buildFailed(overlayFile.relative, result->log.text, origins);
+        freeProgram(overlayProgram.program);
+        freeProgram(overlayAfterTitles.program);
+        overlayProgram = result->forEveryTime;
+        overlayAfterTitles = result->afterTitles;
+        overlayText = expanded;
+        solved(overlayFile.relative);
+        built(*saved, saved == &fontFile ? "the new font is in use" : "rebuilt its programs");
+    };
+    request(expanded, {overlayFile.relative, build, finish});
 }
 
-// The song and the synthesizer make one program and one soundtrack: the synthesizer includes the song's layout.
-void reloadSound(bool songSaved, bool synthSaved, bool force)
+// The song and the synthesizer's file read last, in use with the synthesizer program built from them: the
+// soundtrack is rendered again where it changed.
+void useSound(const CompiledSong& newSong, const std::string& newSynth, bool programChanged, bool force,
+              bool songSaved)
 {
-    SourceFile &songFile = fileOf(Kind::song), &synthFile = fileOf(Kind::synth);
-    CompiledSong newSong = song;
-    if(songSaved)
-    {
-        SourceProblem why;
-        CompiledSong compiled;
-        if(!compileSong(root + "/" + songFile.relative, productionTiming, compiled, why))
-            problem(songFile.relative, refusal(songFile, why, "the old song plays on"));
-        else if(compiled.block.size() != size_t(songDataWidth) * songDataWidth * 4)
-            problem(songFile.relative, songFile.relative + ": the song block does not fill the 59 x 59 song texture");
-        else
-        {
-            solved(songFile.relative);
-            newSong = compiled;
-        }
-    }
-    std::string newSynth = synthText;
-    if(synthSaved && readShader(synthFile, newSynth)) solved(synthFile.relative);
-    if(newSynth.empty()) return;       // never read: the embedded synthesizer stays
-    if(newSong.layout.empty()) return; // the song never compiled: nothing to include yet
-
-    std::string expanded, missing;
-    std::vector<LineOrigin> origins;
-    const IncludeReader layout = [&](const std::string& name, std::string& text) {
-        text = newSong.layout;
-        return name == "song_layout.glsl";
-    };
-    if(!expandIncludes(newSynth, layout, expanded, missing, &origins))
-        return problem(synthFile.relative, synthFile.relative + ": includes \"" + missing +
-                                               "\", which the studio does not have (the old song plays on)");
-    const bool programChanged = expanded != soundText;
-    if(programChanged || force)
-    {
-        BuildProblem log;
-        const ShaderSource source = {synthFile.relative.c_str(), expanded.c_str(), int(expanded.size())};
-        for(LineOrigin& origin : origins)
-            if(!origin.file.empty()) origin.file = songFile.relative + " (its layout include)";
-        const GLuint old = soundProgram;
-        if(!buildSoundProgram(source, &log))
-            return buildFailed(synthFile.relative, log.text, origins, "the last good synthesizer and song play on");
-        deleteGlObject(old, true);
-        soundText = expanded;
-        solved(synthFile.relative);
-    }
+    const SourceFile &songFile = fileOf(Kind::song), &synthFile = fileOf(Kind::synth);
     const bool songChanged = newSong.block != song.block || newSong.layout != song.layout;
     synthText = newSynth;
     if(!songChanged && !programChanged && !force)
@@ -370,6 +455,74 @@ void reloadSound(bool songSaved, bool synthSaved, bool force)
     song = newSong;
     const SourceFile& saved = songSaved ? songFile : synthFile;
     soundtrackChanged(song, soundText, force, saved.relative, savedAt(saved));
+}
+
+// The song and the synthesizer make one program and one soundtrack: the synthesizer includes the song's layout.
+void reloadSound(bool songSaved, bool synthSaved, bool force)
+{
+    SourceFile &songFile = fileOf(Kind::song), &synthFile = fileOf(Kind::synth);
+    if(songSaved)
+    {
+        SourceProblem why;
+        CompiledSong compiled;
+        if(!compileSong(root + "/" + songFile.relative, productionTiming, compiled, why))
+            problem(songFile.relative, refusal(songFile, why, "the old song plays on"));
+        else if(compiled.block.size() != size_t(songDataWidth) * songDataWidth * 4)
+            problem(songFile.relative, songFile.relative + ": the song block does not fill the 59 x 59 song texture");
+        else
+        {
+            solved(songFile.relative);
+            wantedSong = compiled;
+        }
+    }
+    std::string text;
+    if(synthSaved && readShader(synthFile, text))
+    {
+        wantedSynth = text;
+        solved(synthFile.relative);
+    }
+    if(wantedSynth.empty()) return;       // never read: the embedded synthesizer stays
+    if(wantedSong.layout.empty()) return; // the song never compiled: nothing to include yet
+
+    std::string expanded, missing;
+    std::vector<LineOrigin> origins;
+    const IncludeReader layout = [&](const std::string& name, std::string& text) {
+        text = wantedSong.layout;
+        return name == "song_layout.glsl";
+    };
+    if(!expandIncludes(wantedSynth, layout, expanded, missing, &origins))
+        return problem(synthFile.relative, synthFile.relative + ": includes \"" + missing +
+                                               "\", which the studio does not have (the old song plays on)");
+    // While a synthesizer is being built, whatever changes builds it again: it is put in use with its song.
+    if(expanded == soundText && !force && !rebuildPending(synthFile.relative))
+        return useSound(wantedSong, wantedSynth, false, force, songSaved);
+    for(LineOrigin& origin : origins)
+        if(!origin.file.empty()) origin.file = songFile.relative + " (its layout include)";
+    struct Result {
+        GLuint program = 0;
+        BuildProblem log;
+    };
+    auto result = std::make_shared<Result>();
+    const auto build = [=, name = synthFile.relative.c_str()](std::vector<FirstDraw>& made) {
+        const ShaderSource source = {name, expanded.c_str(), int(expanded.size())};
+        result->program = buildSingleShaderProgram(source, &result->log);
+        made.push_back({result->program, DrawnAs::synth});
+    };
+    const auto finish = [=, &synthFile, newSong = wantedSong, newSynth = wantedSynth](bool superseded, double) {
+        if(superseded) return freeProgram(result->program);
+        if(!result->program)
+        {
+            wantedSynth = synthText; // a later save of the song plays with the last good synthesizer
+            return buildFailed(synthFile.relative, result->log.text, origins,
+                               "the last good synthesizer and song play on");
+        }
+        freeProgram(soundProgram);
+        useSoundProgram(result->program);
+        soundText = expanded;
+        solved(synthFile.relative);
+        useSound(newSong, newSynth, true, force, songSaved);
+    };
+    request(expanded, {synthFile.relative, build, finish});
 }
 
 void reload(SourceFile& file, bool force);
@@ -384,9 +537,9 @@ void reloadProduction(SourceFile& file)
         return problem(file.relative, refusal(file, why, "the last good production stays"));
     const std::string include = productionGlsl(production, "production.txt");
     const SongTiming timing = songTiming(production);
-    const bool timingChanged = timing.beatsPerMinute != productionTiming.beatsPerMinute ||
+    const bool first = productionIncludeText.empty(),
+               timingChanged = timing.beatsPerMinute != productionTiming.beatsPerMinute ||
                                timing.lengthSeconds != productionTiming.lengthSeconds;
-    const bool first = productionIncludeText.empty();
     solved(file.relative);
     if(include == productionIncludeText) return;
     productionIncludeText = include;
@@ -403,13 +556,13 @@ void reload(SourceFile& file, bool force)
 {
     switch(file.kind)
     {
+    case Kind::production: return reloadProduction(file);
     case Kind::scene: return reloadScene(file, force);
     case Kind::unit: return reloadUnit(file, force);
     case Kind::overlay: return reloadOverlay(true, false, force);
     case Kind::font: return reloadOverlay(false, true, force);
     case Kind::song: return reloadSound(true, false, force);
     case Kind::synth: return reloadSound(false, true, force);
-    case Kind::production: return reloadProduction(file);
     default: return reloadScreenProgram(file, force);
     }
 }
@@ -457,6 +610,7 @@ void openSourceTree(const std::string& tree)
     overlayText = embedded::overlayShader.text;
     soundText = embedded::soundShader.text;
     song.block.assign(embedded::songData, embedded::songData + sizeof embedded::songData);
+    wantedSong = song;
     for(SourceFile& file : files)
     {
         file.seen = signatureOf(root + "/" + file.relative);

@@ -11,7 +11,7 @@
 
 namespace {
 
-SDL_Window* window;
+SDL_Window *window, *buildWindow;
 SDL_GLContext context;
 
 // Room for the panel to the right of the picture, pixels.
@@ -51,4 +51,23 @@ void* studioGlContext()
 void* studioProcAddress(const char* name)
 {
     return SDL_GL_GetProcAddress(name);
+}
+
+void* createBuildContext()
+{
+    // The window's attributes are still set: the hidden window gets the same pixel format.
+    buildWindow = SDL_CreateWindow("vantrel studio build", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if(!buildWindow) return nullptr;
+    SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 1);
+    SDL_GLContext shared = SDL_GL_CreateContext(buildWindow); // current from here on
+    SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
+    SDL_GL_MakeCurrent(window, context);
+    if(!shared) SDL_DestroyWindow(buildWindow);
+    return shared;
+}
+
+void makeBuildContextCurrent(void* shared)
+{
+    if(SDL_GL_MakeCurrent(buildWindow, shared) != 0)
+        failWithSdlError("The build thread's OpenGL context cannot be made current");
 }

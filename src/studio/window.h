@@ -10,3 +10,10 @@ void createStudioWindow(int width, int height);
 SDL_Window* studioWindow();
 void* studioGlContext();
 void* studioProcAddress(const char* name);
+
+// A second context that shares its objects with the studio's, on a hidden window of the same kind (so that its
+// default framebuffer is like the studio's), for the build thread; the studio's context stays current. Null when
+// the driver cannot make one.
+void* createBuildContext();
+// Makes it current on the calling thread, once.
+void makeBuildContextCurrent(void* context);

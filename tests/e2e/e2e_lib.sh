@@ -486,11 +486,12 @@ studioPicture() {
 # at, in full) and frameScene (0 all scenes, else the scene alone).
 studioFrame() {
   local before line
-  before=$(studioLines '^vantrel-studio: wrote frame-')
+  before=$(studioLines '^vantrel-studio: wrote (.*/)?frame-')
   studioKeys p
-  waitUntil "$studioAnswerSeconds" "the studio's picture file" studioLinesAbove '^vantrel-studio: wrote frame-' "$before"
-  line=$(grep -E '^vantrel-studio: wrote frame-' "$studioLog" | tail -n 1)
-  frameFile=$work/$(echo "$line" | sed -n 's/.*wrote \(frame-[0-9.]*\.png\).*/\1/p')
+  waitUntil "$studioAnswerSeconds" "the studio's picture file" studioLinesAbove '^vantrel-studio: wrote (.*/)?frame-' "$before"
+  line=$(grep -E '^vantrel-studio: wrote (.*/)?frame-' "$studioLog" | tail -n 1)
+  frameFile=$(echo "$line" | sed -n 's/.*wrote \(.*\.png\) (song time.*/\1/p')
+  [[ $frameFile = /* ]] || frameFile=$work/$frameFile   # the working directory's
   frameTime=$(echo "$line" | sed -n 's/.*song time \([0-9.]*\) s.*/\1/p')
   frameScene=$(echo "$line" | sed -n 's/.*scene \([0-9]\))$/\1/p')
 }

@@ -8,7 +8,9 @@ deadline 1700
 needStudio
 needRenderer
 
-for arguments in "--size 0x10" "--fsaa 3" "--time 200" "--source $work/nowhere" "--frobnicate"; do
+touch "$work/a-file"
+for arguments in "--size 0x10" "--fsaa 3" "--time 200" "--source $work/nowhere" "--export-dir $work/nowhere" \
+  "--export-dir $work/a-file" "--frobnicate"; do
   code=0
   # shellcheck disable=SC2086
   env -u DISPLAY "$studio" $arguments >"$work/arguments.log" 2>&1 || code=$?
@@ -48,7 +50,7 @@ log "a shader with a byte that is not ASCII"
 post=$work/tree/shaders/screen/post.frag
 cp "$post" "$work/post.frag"
 printf '// caf\xc3\xa9\n' >>"$post"
-waitForStudio 30 "the byte's line and column" \
+waitForStudio "$studioAnswerSeconds" "the byte's line and column" \
   "^vantrel-studio: shaders/screen/post.frag:$(wc -l <"$post"):7: shader sources are ASCII; the last good version stays"
 studioAlive "with a byte that is not ASCII"
 cp "$work/post.frag" "$post"

@@ -92,6 +92,7 @@ TEST_P(ChoiceHandlers, SetTheFieldsOfTheSettings)
     EXPECT_EQ(settings.sceneIndex, expected.sceneIndex);
     // Fields the dialog never writes stay as they were.
     EXPECT_EQ(settings.paused, 0);
+    EXPECT_EQ(settings.demoEnd, demoLength);
     EXPECT_EQ(settings.songLength, demoLength);
 }
 

@@ -17,6 +17,7 @@ TEST(Settings, StartsWithTheDefaultsOfAnUntouchedDialog)
     EXPECT_EQ(fresh.sceneSelected, 0);
     EXPECT_EQ(fresh.sceneIndex, 0);
     EXPECT_EQ(fresh.paused, 0);
+    EXPECT_EQ(fresh.demoEnd, demoLength);
     EXPECT_EQ(fresh.songLength, demoLength);
     EXPECT_EQ(fresh.loadingProgress, 0.0f);
 }

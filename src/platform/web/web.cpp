@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/demo.h"
+#include "core/frame.h"
 #include "core/music.h"
 #include "core/platform.h"
 #include "core/settings.h"
@@ -20,10 +21,8 @@ namespace {
 constexpr char canvasSelector[] = "#vantrel-canvas";
 bool audioStarted;
 
-bool pumpMessages()
+void handleInput()
 {
-    // Once the music plays, each frame waits for the browser's next one; the loading screens go on at once.
-    vantrelYield(audioStarted);
     for(int input = vantrelNextInput(); input != noInput; input = vantrelNextInput())
     {
         if(input == quitInput) quitNow();
@@ -33,6 +32,24 @@ bool pumpMessages()
             failf("The browser took the WebGL context away: its GPU was reset, or a draw took too long (a smaller "
                   "SFX Buffer makes the music's draws shorter).");
     }
+}
+
+uint32_t framePosition; // the clock as the latest frame read it
+
+uint32_t audioPosition()
+{
+    return framePosition = vantrelAudioPosition();
+}
+
+bool pumpMessages()
+{
+    // Once the music plays, each frame waits for the browser's next one; the loading screens go on at once, once
+    // the GPU has drawn them.
+    vantrelPresent(audioStarted, audioTime);
+    handleInput();
+    if(!audioStarted) waitForGpu();
+    // Paused, the picture stays as it is once it shows where the sound stopped.
+    while(settings.paused && vantrelAudioPosition() == framePosition) waitForBrowser(true);
     return true;
 }
 
@@ -43,6 +60,7 @@ void* allocateZeroed(size_t bytes)
 
 void startAudio(const void* frames, uint32_t frameCount, uint32_t sampleRate, int channels)
 {
+    stopDrawingInParts();
     vantrelStartAudio(frames, frameCount, sampleRate, channels);
     audioStarted = true;
 }
@@ -67,18 +85,16 @@ const Platform webPlatform = {
     .startAudio = startAudio,
     .pauseAudio = vantrelPauseAudio,
     .restartAudio = vantrelRestartAudio,
-    .audioPosition = vantrelAudioPosition,
+    .audioPosition = audioPosition,
     .fail = fail,
     .quit = quit,
 };
 
-// The canvas at the chosen size in pixels, drawn unscaled (CSS pixels are device pixels over the ratio), with
-// a WebGL 2 context as the players' window has: no alpha, no multisampling, depth and stencil.
+// The canvas at the chosen size in pixels (the page scales it to fit), with a WebGL 2 context as the players'
+// window has: no alpha, no multisampling, depth and stencil.
 void openCanvas()
 {
     emscripten_set_canvas_element_size(canvasSelector, settings.width, settings.height);
-    const double ratio = emscripten_get_device_pixel_ratio();
-    emscripten_set_element_css_size(canvasSelector, settings.width / ratio, settings.height / ratio);
 
     EmscriptenWebGLContextAttributes attributes;
     emscripten_webgl_init_context_attributes(&attributes);
@@ -92,7 +108,7 @@ void openCanvas()
     const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_create_context(canvasSelector, &attributes);
     if(context <= 0 || emscripten_webgl_make_context_current(context) != EMSCRIPTEN_RESULT_SUCCESS)
         failf("This browser gives the page no WebGL 2, which the demo needs.");
-    prepareWebGl();
+    prepareWebGl(context);
 }
 
 void appendJsonString(std::string& json, const char* text)
@@ -107,6 +123,12 @@ void appendJsonString(std::string& json, const char* text)
 }
 
 } // namespace
+
+void waitForBrowser(bool nextFrame)
+{
+    vantrelYield(nextFrame);
+    handleInput();
+}
 
 // The page's side of the settings form.
 extern "C" {
@@ -150,7 +172,7 @@ EMSCRIPTEN_KEEPALIVE void vantrelToggleMute()
 }
 
 // For a quick look on a slow machine and for the tests: a picture size of any pixels, and only the first
-// seconds of the soundtrack rendered (the clock, and so the picture, stop where the music does).
+// seconds of the soundtrack rendered, where the show ends.
 EMSCRIPTEN_KEEPALIVE void vantrelSetPictureSize(int width, int height)
 {
     settings.width = width;
@@ -160,6 +182,7 @@ EMSCRIPTEN_KEEPALIVE void vantrelSetPictureSize(int width, int height)
 EMSCRIPTEN_KEEPALIVE void vantrelSetMusicSeconds(double seconds)
 {
     settings.songLength = seconds;
+    settings.demoEnd = seconds;
 }
 
 } // extern "C"
