@@ -44,24 +44,13 @@ int main(int argc, char** argv)
         std::fputs(usageText, stderr);
         return 2;
     }
-    for(const std::string& path : {outPath, glslPath, sheetPath})
-    {
-        const std::string problem = path.empty() ? "" : outputPathProblem(path);
-        if(!problem.empty())
-        {
-            std::fprintf(stderr, "vantrel-fontc: %s\n", problem.c_str());
-            return 2;
-        }
-    }
+    if(!outputPathsUsable("vantrel-fontc", {outPath, glslPath, sheetPath})) return 2;
 
     std::vector<unsigned char> block;
     SourceProblem problem;
     if(!compileFont(fontPath, block, problem))
     {
-        if(problem.line)
-            std::fprintf(stderr, "%s:%d: %s\n", fontPath.c_str(), problem.line, problem.message.c_str());
-        else
-            std::fprintf(stderr, "vantrel-fontc: %s\n", problem.message.c_str());
+        printSourceProblem("vantrel-fontc", fontPath, problem);
         return 2;
     }
     std::vector<PendingOutput> outputs;

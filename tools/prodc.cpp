@@ -52,24 +52,14 @@ int main(int argc, char** argv)
             return usage();
     }
     if(sourcePath.empty() || (glslPath.empty() && headerPath.empty() && listPath.empty())) return usage();
-    for(const std::string& path : {glslPath, headerPath, listPath == "-" ? std::string() : listPath})
-    {
-        const std::string problem = path.empty() ? "" : outputPathProblem(path);
-        if(!problem.empty())
-        {
-            std::fprintf(stderr, "vantrel-prodc: %s\n", problem.c_str());
-            return 2;
-        }
-    }
+    if(!outputPathsUsable("vantrel-prodc", {glslPath, headerPath, listPath == "-" ? std::string() : listPath}))
+        return 2;
 
     Production production;
     SourceProblem problem;
     if(!compileProduction(sourcePath, production, problem))
     {
-        if(problem.line)
-            std::fprintf(stderr, "%s:%d: %s\n", sourcePath.c_str(), problem.line, problem.message.c_str());
-        else
-            std::fprintf(stderr, "vantrel-prodc: %s\n", problem.message.c_str());
+        printSourceProblem("vantrel-prodc", sourcePath, problem);
         return 2;
     }
     const std::string source = sourcePath.substr(sourcePath.find_last_of('/') + 1);

@@ -68,33 +68,19 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "vantrel-songc: --out and --layout name the same file, %s\n", outPath.c_str());
         return 2;
     }
-    for(const std::string& path : {outPath, layoutPath})
-    {
-        const std::string problem = path.empty() ? "" : outputPathProblem(path);
-        if(!problem.empty())
-        {
-            std::fprintf(stderr, "vantrel-songc: %s\n", problem.c_str());
-            return 2;
-        }
-    }
+    if(!outputPathsUsable("vantrel-songc", {outPath, layoutPath})) return 2;
 
     Production production;
     SourceProblem problem;
     if(!compileProduction(productionPath, production, problem))
     {
-        if(problem.line)
-            std::fprintf(stderr, "%s:%d: %s\n", productionPath.c_str(), problem.line, problem.message.c_str());
-        else
-            std::fprintf(stderr, "vantrel-songc: %s\n", problem.message.c_str());
+        printSourceProblem("vantrel-songc", productionPath, problem);
         return 2;
     }
     CompiledSong song;
     if(!compileSong(songPath, songTiming(production), song, problem))
     {
-        if(problem.line)
-            std::fprintf(stderr, "%s:%d: %s\n", songPath.c_str(), problem.line, problem.message.c_str());
-        else
-            std::fprintf(stderr, "vantrel-songc: %s\n", problem.message.c_str());
+        printSourceProblem("vantrel-songc", songPath, problem);
         return 2;
     }
     if(dump)

@@ -1,4 +1,4 @@
-// The programs' one monotonic clock (steady: it never jumps with the wall clock).
+// The programs' one monotonic clock (steady: it never jumps with the wall clock), and the wall clock's seconds.
 #pragma once
 
 #include <chrono>
@@ -14,4 +14,10 @@ inline uint64_t monotonicNanoseconds()
 inline double monotonicSeconds()
 {
     return double(monotonicNanoseconds()) * 1e-9;
+}
+
+// Seconds of the wall clock, to compare with a file's time of change.
+inline double wallSeconds()
+{
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
 }

@@ -275,6 +275,20 @@ bool layout(const Font& font, std::vector<uint16_t>& block, Error& err)
     return true;
 }
 
+// The words of a block as the overlay reads them.
+std::vector<double> blockValues(const std::vector<unsigned char>& block)
+{
+    std::vector<double> values;
+    for(size_t i = 0; i + 1 < block.size(); i += 2)
+    {
+        const uint16_t bits = uint16_t(block[i] | block[i + 1] << 8);
+        _Float16 half;
+        std::memcpy(&half, &bits, sizeof half);
+        values.push_back(double(half));
+    }
+    return values;
+}
+
 } // namespace
 
 bool compileFont(const std::string& fontPath, std::vector<unsigned char>& block, SourceProblem& problem)
@@ -300,14 +314,7 @@ bool compileFont(const std::string& fontPath, std::vector<unsigned char>& block,
 
 std::string fontInclude(const std::vector<unsigned char>& block, const std::string& source)
 {
-    std::vector<float> values;
-    for(size_t i = 0; i + 1 < block.size(); i += 2)
-    {
-        const uint16_t bits = uint16_t(block[i] | block[i + 1] << 8);
-        _Float16 half;
-        std::memcpy(&half, &bits, sizeof half);
-        values.push_back(float(half));
-    }
+    const std::vector<double> values = blockValues(block); // binary16 values, each exactly a float
     // The glyph records after the index of word 1's glyphs: nL segments, nC circles, then nA arcs.
     bool arcs = false;
     for(int g = 0; g < int(values[1]); ++g)
@@ -335,20 +342,6 @@ std::string fontInclude(const std::vector<unsigned char>& block, const std::stri
 }
 
 namespace {
-
-// The words of a block as the overlay reads them.
-std::vector<double> blockValues(const std::vector<unsigned char>& block)
-{
-    std::vector<double> values;
-    for(size_t i = 0; i + 1 < block.size(); i += 2)
-    {
-        const uint16_t bits = uint16_t(block[i] | block[i + 1] << 8);
-        _Float16 half;
-        std::memcpy(&half, &bits, sizeof half);
-        values.push_back(double(half));
-    }
-    return values;
-}
 
 // Distance in glyph units from (x, y) to the strokes of the glyph record at `record`: segments, circles, arcs.
 double glyphDistance(const std::vector<double>& v, int record, double x, double y)

@@ -2,12 +2,12 @@
 #include "studio/music_jobs.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "common/clock.h"
 #include "core/gl.h"
 #include "core/music.h"
 #include "core/settings.h"
@@ -32,16 +32,6 @@ struct Job {
     std::string what;
     double savedAt = 0.0, startedAt = 0.0;
 } job;
-
-double monotonicSeconds()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-double wallSeconds()
-{
-    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-}
 
 size_t blockWords()
 {

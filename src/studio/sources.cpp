@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -66,11 +65,6 @@ std::string productionIncludeText;
 SongTiming productionTiming = {beatsPerMinute, demoLength};
 double pictureSavedAt = 0; // the save whose picture has not been shown yet
 std::string pictureFile;
-
-double wallSeconds()
-{
-    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-}
 
 Signature signatureOf(const std::string& path)
 {
@@ -172,8 +166,8 @@ bool expandShader(const SourceFile& file, const std::string& text, std::string& 
     }
     for(LineOrigin& origin : origins)
         if(!origin.file.empty())
-            origin.file = fileOf(origin.file == "production.glsl" ? Kind::production : Kind::font).relative +
-                          " (its include)";
+            origin.file =
+                fileOf(origin.file == "production.glsl" ? Kind::production : Kind::font).relative + " (its include)";
     return true;
 }
 
