@@ -22,18 +22,17 @@ for cmake in [root / 'CMakeLists.txt', *root.glob('*/CMakeLists.txt'), *root.glo
 placeholder = re.compile(r'(?<![a-z])(NAME|FILE|DIR|KEY|TABLE|PATH|[NSTWHPFK])(?![a-z])')
 
 def problem(token):
-    if placeholder.search(token) or token.startswith(('build', '-', '#', '.', '/')) and '/' not in token[:1]:
+    if placeholder.search(token):
         return None
     first = token.split()[0]
-    if first in programs or first.startswith('vantrel'):
+    if first.startswith('vantrel'):
         return None if first in programs else f'no program {first}'
-    if first.startswith(('./', 'build/', 'bench/', 'scripts/')) and ' ' in token:
-        path = first[2:] if first.startswith('./') else first
-        return None if path.startswith('build') or (root / path).exists() else f'no script {first}'
-    if ' ' in token or not re.match(r'^[\w./:*()\[\]-]+$', token):
-        return None  # code, a command line or a value
+    if first.startswith('./'):
+        return None if (root / first[2:]).exists() else f'no file {first}'
+    if first.startswith(('build/', 'build-', '-', '#')) or ' ' in token or not re.match(r'^[\w./:*()\[\]-]+$', token):
+        return None  # a build output, a flag, a directive, code or a command line
     if '/' in token or re.search(r'\.(cpp|h|frag|txt|md|sh|py|mjs|js|json|html|glsl)$', token):
-        if token.startswith('build') or 'generated' in token or token.endswith('.glsl'):
+        if 'generated' in token or token.endswith('.glsl'):
             return None
         path = token.rstrip('/')
         found = list(root.glob(path)) if '/' in path else [p for p in sources if p.name == path]
@@ -42,6 +41,7 @@ def problem(token):
     if not re.match(r'^[A-Za-z_]\w*$', name):
         return None
     return None if name in words else f'no name {name} in the sources'
+
 
 failures = []
 for document in documents:
