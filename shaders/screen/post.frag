@@ -16,12 +16,13 @@ void mainImage(out vec4 fragColor, in vec2 fragCoord)
     vec2 uv = fragCoord/iResolution.y-.5*vec2(a, 1.),
         p = fragCoord;   // sampling position, pixels
 
+    // the fold's weight: it blends in from x to y of the window and out from z to w (the windows do not overlap)
     bool inWindow = false;
-    float w; // the fold's weight: it blends in from x to y of the window and out from z to w
+    float w;
     for(int i = 0; i < kaleidoscopeWindowCount; ++i)
     {
         vec4 window = kaleidoscopeWindows[i];
-        if(!inWindow && iTime > window.x && iTime < window.w)
+        if(iTime > window.x && iTime < window.w)
         {
             inWindow = true;
             w = smoothstep(window.x, window.y, iTime)*(1.-smoothstep(window.z, window.w, iTime));

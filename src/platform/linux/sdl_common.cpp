@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-
 namespace {
 
 // The sound libraries behind SDL's drivers report each device they fail to open on stderr themselves
@@ -37,7 +36,6 @@ void askForLegacyGlContext()
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
 }
-
 
 SDL_AudioDeviceID openSdlAudioDevice(uint32_t sampleRate, int channels, SDL_AudioCallback fill, const char*& problem)
 {
