@@ -47,7 +47,7 @@ int main(int argc, char** argv)
     {
         gl.bindFramebuffer(GL_FRAMEBUFFER, soundFramebuffer);
         glReadPixels(0, 0, side, side, GL_RGBA, GL_UNSIGNED_BYTE, sampleBuffer);
-        convertBlock(sampleBuffer, size_t(settings.blockSamples) * 2, false);
+        convertBlock(sampleBuffer, size_t(settings.blockFrames) * 2, false);
         showLoadingScreen();
     }
     const double host = secondsSince(start);

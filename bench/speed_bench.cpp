@@ -111,9 +111,9 @@ GLuint dataTexture(int side, const unsigned char* bytes)
 void renderSong(GLuint program, GLuint songTexture, GLuint framebuffer, std::vector<unsigned char>& samples,
                 bool warmUp = false)
 {
-    constexpr int side = 512, blockSamples = side * side;
-    const int blocks = warmUp ? 1 : int(44100.0 * settings.songLength / blockSamples + 1.0);
-    samples.resize(size_t(blocks) * blockSamples * 4);
+    constexpr int side = 512, blockFrames = side * side;
+    const int blocks = warmUp ? 1 : int(44100.0 * settings.songLength / blockFrames + 1.0);
+    samples.resize(size_t(blocks) * blockFrames * 4);
     gl.bindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     gl.useProgram(program);
     glViewport(0, 0, warmUp ? 1 : side, warmUp ? 1 : side);
@@ -127,9 +127,9 @@ void renderSong(GLuint program, GLuint songTexture, GLuint framebuffer, std::vec
     glBindTexture(GL_TEXTURE_2D, songTexture);
     for(int k = 0; k < blocks; ++k)
     {
-        set("iBlockOffset", float(k * blockSamples));
+        set("iBlockOffset", float(k * blockFrames));
         drawFullScreenQuad();
-        glReadPixels(0, 0, side, side, GL_RGBA, GL_UNSIGNED_BYTE, samples.data() + size_t(k) * blockSamples * 4);
+        glReadPixels(0, 0, side, side, GL_RGBA, GL_UNSIGNED_BYTE, samples.data() + size_t(k) * blockFrames * 4);
     }
 }
 

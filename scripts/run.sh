@@ -18,7 +18,7 @@ build/vantrel-render music --out "$out/soundtrack.wav"
 cat <<TXT
 
 Written:
-  $out/loading.png, $out/graffiti.png, $out/blocks.png, $out/canyon.png, $out/cells.png
+  $out/loading.png$(awk -v out="$out" '$1 == "scene" {printf ", %s/%s.png", out, $6}' build/generated/timeline.txt)
   $out/soundtrack.wav (16-bit stereo, 44100 Hz)
 To capture the whole demo as a video (H.264 + AAC, 1920x1080 at 60 fps):
   build/vantrel-render video --out $out/vantrel.mp4

@@ -27,7 +27,10 @@ same() {
 
 same soundtrack.wav music
 for progress in 0 0.6; do same "loading-$progress.png" loading --progress "$progress" --size 480x270 --fsaa 9; done
-# Two moments of each scene: 0 to 49.655 s Graffiti, then Transparent Blocks, Voronoi Canyon from 82.76 s and
-# Blood Cells from 99.31 s; the folds of the post pass from 66.27 s and from 120 s.
-for time in 5 25 55 70 88 95 105 128; do same "frame-$time.png" frame --time "$time" --size 480x270 --fsaa 9; done
+# From the production's timeline as the build lists it: two moments of each scene, 5 s in and its still, and the
+# middle of each of the post pass's folds, where the title cards and credits of the first scene show too.
+timeline=$(dirname "$readable")/generated/timeline.txt
+moments=$(awk '$1 == "scene" {print $3 + 5; print $5} $1 == "kaleidoscope" {print ($2 + $3) / 2}' "$timeline")
+[ -n "$moments" ] || { echo "no timeline in $timeline"; exit 1; }
+for time in $moments; do same "frame-$time.png" frame --time "$time" --size 480x270 --fsaa 9; done
 exit $status

@@ -11,7 +11,7 @@
 // With --minify every shader is embedded (and written to --expanded-dir) minified, all of them together so that
 // the names linked units share stay one name (the party build).
 // With --glsl-es TABLE every NAME=FILE shader becomes one GLSL ES 3.00 source, joined with the units of TABLE
-// whose functions it calls (tools/glsl_es.h), for WebGL 2; the units themselves stay as they are (the web build).
+// whose functions it calls (src/compilers/glsl_es.h), for WebGL 2; the units themselves stay as they are (the web build).
 // A bad argument, an output that cannot go where it is named, or a bad input ends the tool with exit code 2
 // before anything is written; a failed write, or a minified text that the GLSL compiler refuses, with 1.
 // Every output appears whole or not at all.
@@ -23,10 +23,10 @@
 #include <vector>
 
 #include "common/output_file.h"
-#include "common/shader_include.h"
-#include "glsl_es.h"
-#include "minify/minifier.h"
-#include "source_text.h"
+#include "compilers/shader_include.h"
+#include "compilers/glsl_es.h"
+#include "compilers/minifier.h"
+#include "compilers/source_text.h"
 
 namespace {
 

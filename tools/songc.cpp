@@ -1,6 +1,11 @@
 // vantrel-songc: compiles the song source into the song-data block and the synthesizer's layout include.
 //
-// usage: vantrel-songc SONG --out FILE.bin --layout FILE.glsl
+// usage: vantrel-songc SONG --production PRODUCTION --out FILE.bin --layout FILE.glsl
+//        vantrel-songc SONG --production PRODUCTION --dump
+//
+// The production gives the tempo, which the layout passes on to the synthesizer, and the demo's length. --dump
+// lists the compiled song's notes on stdout, track by track at their song times, so that a changed note shows in
+// a diff.
 //
 // Exit status: 0 when both files are written; 2 for a bad argument or a song the sequencer cannot play, found
 // before anything is written ("SONG:LINE: message"); 1 when writing fails. Both files are complete before
@@ -10,12 +15,14 @@
 #include <string>
 
 #include "common/output_file.h"
-#include "song_compiler.h"
+#include "compilers/production_compiler.h"
+#include "compilers/song_compiler.h"
 
 namespace {
 
 const char usageText[] =
-    "usage: vantrel-songc SONG --out FILE.bin --layout FILE.glsl\n"
+    "usage: vantrel-songc SONG --production PRODUCTION --out FILE.bin --layout FILE.glsl\n"
+    "       vantrel-songc SONG --production PRODUCTION --dump   (the notes by track at their song times, on stdout)\n"
     "exit status: 0 written; 2 bad argument or bad song, nothing written; 1 writing failed, both files as before\n";
 
 int usage()
@@ -39,42 +46,47 @@ bool sameFile(const std::string& a, const std::string& b)
 
 int main(int argc, char** argv)
 {
-    std::string songPath, outPath, layoutPath;
+    std::string songPath, productionPath, outPath, layoutPath;
+    bool dump = false;
     for(int i = 1; i < argc; ++i)
     {
         const std::string a = argv[i];
-        if((a == "--out" || a == "--layout") && i + 1 < argc)
-            (a == "--out" ? outPath : layoutPath) = argv[++i];
+        if(a == "--dump" && !dump)
+            dump = true;
+        else if((a == "--out" || a == "--layout" || a == "--production") && i + 1 < argc)
+            (a == "--out" ? outPath : a == "--layout" ? layoutPath : productionPath) = argv[++i];
         else if(!a.empty() && a[0] != '-' && songPath.empty())
             songPath = a;
         else
             return usage();
     }
-    if(songPath.empty() || outPath.empty() || layoutPath.empty()) return usage();
-    if(sameFile(outPath, layoutPath))
+    if(songPath.empty() || productionPath.empty() || dump == !(outPath.empty() && layoutPath.empty()) ||
+       (!dump && (outPath.empty() || layoutPath.empty())))
+        return usage();
+    if(!dump && sameFile(outPath, layoutPath))
     {
         std::fprintf(stderr, "vantrel-songc: --out and --layout name the same file, %s\n", outPath.c_str());
         return 2;
     }
-    for(const std::string& path : {outPath, layoutPath})
-    {
-        const std::string problem = outputPathProblem(path);
-        if(!problem.empty())
-        {
-            std::fprintf(stderr, "vantrel-songc: %s\n", problem.c_str());
-            return 2;
-        }
-    }
+    if(!outputPathsUsable("vantrel-songc", {outPath, layoutPath})) return 2;
 
-    CompiledSong song;
+    Production production;
     SourceProblem problem;
-    if(!compileSong(songPath, song, problem))
+    if(!compileProduction(productionPath, production, problem))
     {
-        if(problem.line)
-            std::fprintf(stderr, "%s:%d: %s\n", songPath.c_str(), problem.line, problem.message.c_str());
-        else
-            std::fprintf(stderr, "vantrel-songc: %s\n", problem.message.c_str());
+        printSourceProblem("vantrel-songc", productionPath, problem);
         return 2;
+    }
+    CompiledSong song;
+    if(!compileSong(songPath, songTiming(production), song, problem))
+    {
+        printSourceProblem("vantrel-songc", songPath, problem);
+        return 2;
+    }
+    if(dump)
+    {
+        std::fputs(song.notes.c_str(), stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
     }
     const std::string_view block(reinterpret_cast<const char*>(song.block.data()), song.block.size());
     std::string error;

@@ -1,4 +1,5 @@
 #version 130
+#include "production.glsl"
 // Transparent Blocks: a floor of dark tiles on a grid turned by 45 degrees streams towards the camera; every
 // whole second a new random choice of tiles carries marks and translucent blocks that jump on the pulse.
 uniform float iTime;       // seconds since the scene's start
@@ -8,8 +9,7 @@ const vec3 c = vec3(1.,0.,-1.);
 const float pi = acos(-1.);
 
 float a,       // aspect ratio, width/height
-    nbeats,    // seconds into the current pulse period
-    iScale;    // the pulse, 0 to 1
+    pulse;     // the beat pulse, 0 to 1
 vec2 ind;      // tile index of the last scene evaluation
 
 void rand(in vec2 x, out float n);
@@ -29,7 +29,7 @@ float sm(float d)
 // turned counter-clockwise by pi/4.
 vec2 pattern(vec2 x)
 {
-    x.y += iTime*(1.+.01*iScale);
+    x.y += iTime*(1.+.01*pulse);
     float cs = cos(.25*pi), sn = sin(.25*pi);
     return mat2(cs, sn, -sn, cs)*x;
 }
@@ -59,7 +59,7 @@ void scene(in vec3 x, out vec2 sdf)
     if(r > .7)
     {
         // block: half-size 0.03, centred on z = 0, twice as tall at a pulse peak
-        zextrude(x.z, -b-.02, (r-.7)*(.5+.5*iScale), e);
+        zextrude(x.z, -b-.02, (r-.7)*(.5+.5*pulse), e);
         stroke(e, .001, e);
         add(sdf, vec2(e, 1.), sdf);
     }
@@ -114,10 +114,8 @@ void mainImage(out vec4 fragColor, in vec2 fragCoord)
 {
     a = iResolution.x/iResolution.y;
 
-    // pulse: period 15/29 s (a quarter beat), peaks at whole multiples of it, rising and falling over 5/29 s
-    nbeats = mod(iTime-15./58., 15./29.);
-    float q = nbeats-15./58.;
-    iScale = smoothstep(-5./29., 0., q)*(1.-smoothstep(0., 5./29., q));
+    // pulse: period a quarter beat, peaks at whole multiples of it, rising and falling over 5/29 s
+    pulse = beatPulse(iTime, 7.5/BPM, 15./BPM, 5./BPM);
 
     vec2 uv = fragCoord/iResolution.y-.5*vec2(a, 1.);
     vec3 o = c.yzx, // camera at (0,-1,1)
@@ -182,7 +180,7 @@ void mainImage(out vec4 fragColor, in vec2 fragCoord)
 
     col = 2.*col;
     col *= col;
-    col *= mix(c.xxx, col, iScale); // the pulse raises the contrast
+    col *= mix(c.xxx, col, pulse); // the pulse raises the contrast
 
     fragColor = vec4(clamp(col, 0., 1.), 1.);
 }

@@ -1,4 +1,5 @@
 #version 130
+#include "production.glsl"
 // Voronoi Canyon: seen from 45 degrees above, a valley floor of bulging Voronoi plates streams towards the
 // camera; the plates rise as terraces to both sides and each carries a bead that flashes on the pulse.
 uniform float iTime;       // seconds since the scene's start
@@ -8,8 +9,7 @@ const vec3 c = vec3(1.,0.,-1.);
 const float pi = acos(-1.);
 
 float a,       // aspect ratio, width/height
-    nbeats,    // seconds into the current pulse period
-    iScale;    // the pulse, 0 to 1
+    pulse;     // the beat pulse, 0 to 1
 vec2 ind;      // coarse Voronoi feature point of the last scene evaluation (6 cells per unit)
 
 void hsv2rgb(in vec3 hsv, out vec3 rgb);
@@ -69,11 +69,9 @@ void colorize(in vec2 x, out vec3 col)
 
 void mainImage(out vec4 fragColor, in vec2 fragCoord)
 {
-    // one beat of 60/29 s per pulse, peaking 30/29 s into it, rising and falling over 5/29 s
     a = iResolution.x/iResolution.y;
-    nbeats = mod(iTime, 60./29.);
-    float q = nbeats-30./29.;
-    iScale = smoothstep(-5./29., 0., q)*(1.-smoothstep(0., 5./29., q));
+    // one pulse per beat, peaking half a beat into it, rising and falling over 5/29 s
+    pulse = beatPulse(iTime, 0., 60./BPM, 5./BPM);
 
     // camera at (0,-1,1) looking at the origin, 45 degrees down
     vec2 uv = fragCoord/iResolution.y-.5*vec2(a, 1.);
@@ -119,7 +117,7 @@ void mainImage(out vec4 fragColor, in vec2 fragCoord)
             l = normalize(x+c.xzx);
             float v = dot(reflect(x-l, n), dir), r;
             rand(ind, r);
-            col = mix(vec3(.99, .43, .15), vec3(.44, .07, .66), iScale*r);
+            col = mix(vec3(.99, .43, .15), vec3(.44, .07, .66), pulse*r);
             col = .1*col+.8*col*abs(dot(l, n))+6.5*col*abs(v*v*v);
         }
     }
@@ -130,7 +128,7 @@ void mainImage(out vec4 fragColor, in vec2 fragCoord)
     col = mix(col, c.yyy, clamp((d-2.-(o.z-.2)/dir.z)/4., 0., 1.));
 
     // half of the saturation goes at the pulse peak
-    col = mix(col, vec3(length(col)/1.732), .5*iScale);
+    col = mix(col, vec3(length(col)/1.732), .5*pulse);
 
     // fade in over the first second, out over the last one of the scene's 16.55 s: the clamped colour fades, so
     // it reaches black

@@ -1,4 +1,5 @@
 #version 130
+#include "production.glsl"
 // Blood Cells: seen from 45 degrees above, rounded Voronoi cells over a grey floor, each cut into contour rings
 // that creep inwards; half of every ring is a sheet at its own height, swelling into a ribbon on the pulse.
 uniform float iTime;       // seconds since the scene's start
@@ -8,8 +9,7 @@ const vec3 c = vec3(1.,0.,-1.);
 const float pi = acos(-1.);
 
 float a,       // aspect ratio, width/height
-    nbeats,    // seconds into the current pulse period
-    iScale;    // the pulse, 0 to 1
+    pulse;     // the beat pulse, 0 to 1
 
 void hsv2rgb(in vec3 hsv, out vec3 rgb);
 void rgb2hsv(in vec3 rgb, out vec3 hsv);
@@ -79,8 +79,8 @@ void scene(in vec3 x, out vec2 sdf)
     lfnoise(2.*yi*c.xx-.3*iTime, hn); // one height per band
 
     // the half band y <= 0 as a sheet at height 0.05*hn, thickened and swollen on the pulse
-    zextrude(x.z-.05*hn, -y, mix(0., .05+.05*hn, iScale), e);
-    stroke(e, mix(0., .02, iScale), e);
+    zextrude(x.z-.05*hn, -y, mix(0., .05+.05*hn, pulse), e);
+    stroke(e, mix(0., .02, pulse), e);
 
     add(vec2(e, 2.), vec2(x.z+.05, 1.), sdf); // floor plane z = -0.05 wins ties
 }
@@ -93,13 +93,11 @@ void colorize(in vec2 x, out vec3 col)
 
 void mainImage(out vec4 fragColor, in vec2 fragCoord)
 {
-    // one beat of 60/29 s per pulse, peaking 30/29 s into it, rising over 5/29 s and falling over 15/29 s;
-    // the pulses die away between 51 s and 52 s
     a = iResolution.x/iResolution.y;
-    nbeats = mod(iTime, 60./29.);
-    float q = nbeats-30./29.;
-    iScale = smoothstep(-5./29., 0., q)*(1.-smoothstep(0., 15./29., q));
-    iScale *= 1.-smoothstep(51., 52., iTime);
+    // one pulse per beat, peaking half a beat into it, rising over 5/29 s and falling over 15/29 s; the pulses
+    // die away between 51 s and 52 s
+    pulse = beatPulse(iTime, 0., 60./BPM, 15./BPM);
+    pulse *= 1.-smoothstep(51., 52., iTime);
 
     // camera at (0,-1,1) looking at the origin, 45 degrees down
     vec2 uv = fragCoord/iResolution.y-.5*vec2(a, 1.);
@@ -150,7 +148,7 @@ void mainImage(out vec4 fragColor, in vec2 fragCoord)
             float v = dot(reflect(x-l, n), dir), r;
             lfnoise(x.xy-iTime, r);
             vec3 O = vec3(.99, .43, .15), P = vec3(.44, .07, .66),
-                phi = 2.*iScale*r*x,
+                phi = 2.*pulse*r*x,
                 c0 = mix(O, P, .5+.5*sin(phi)),
                 c1 = mix(O, P, .5*sin(phi));
             col = mix(c0, c1, .5+.5*r);
@@ -164,7 +162,7 @@ void mainImage(out vec4 fragColor, in vec2 fragCoord)
     col = mix(col, c.yyy, clamp((d-2.-(o.z-.2)/dir.z)/4., 0., 1.));
 
     // between pulses the colour is squared again; at the peak it is multiplied by its grey level
-    col *= mix(col, vec3(length(col)/sqrt(3.)), iScale);
+    col *= mix(col, vec3(length(col)/sqrt(3.)), pulse);
 
     // fade in over the first second, out from 53.69 s to 54.69 s and black until the demo ends: the clamped
     // colour fades, so it reaches black

@@ -1,4 +1,5 @@
 #version 130
+#include "production.glsl"
 // Graffiti: a camera looks down at 45 degrees on a rippling grey floor; generated letters scroll by, first
 // painted on the floor, then rising out of it as lit solid strokes. Linked with its library units.
 uniform float iTime;       // seconds since the scene's start
@@ -16,8 +17,7 @@ const vec3 c = vec3(1.,0.,-1.);
 const float pi = acos(-1.);
 
 float a,       // aspect ratio, width/height
-    nbeats,    // seconds into the current pulse period
-    iScale,    // the pulse, 0 to 1
+    pulse,     // the beat pulse, 0 to 1
     ind;       // cell value of the last graf evaluation
 
 void rand(in vec2 x, out float n);
@@ -96,7 +96,7 @@ void scene(in vec3 x, out vec2 sdf)
             h = .07+.06*r;
             // the letters so far become a slab of thickness h that widens away from z = 0
             zextrude(x.z, -d+.5*abs(x.z), h, d);
-            stroke(d, mix(.02, .04, iScale), d);
+            stroke(d, mix(.02, .04, pulse), d);
             smoothmin(d, da, .2, d);
         }
         d = mix(1., d, blend);
@@ -150,10 +150,8 @@ void mainImage(out vec4 fragColor, in vec2 fragCoord)
 {
     a = iResolution.x/iResolution.y;
 
-    // pulse: period 60/29 s (one song beat), peak 30/29 s into it, rising 5/29 s and falling 15/29 s
-    nbeats = mod(iTime, 60./29.);
-    float q = nbeats-30./29.;
-    iScale = smoothstep(-5./29., 0., q)*(1.-smoothstep(0., 15./29., q));
+    // one pulse per beat, peaking half a beat into it, rising over 5/29 s and falling over 15/29 s
+    pulse = beatPulse(iTime, 0., 60./BPM, 15./BPM);
 
     vec2 uv = fragCoord/iResolution.y-.5*vec2(a, 1.);
     vec3 o = c.yzx, // camera at (0,-1,1)
@@ -203,7 +201,7 @@ void mainImage(out vec4 fragColor, in vec2 fragCoord)
             float m;
             lfnoise(x.xy, m);
             // plain orange between pulses; the pulse shifts each channel by the hit point's x, y and z
-            col = mix(vec3(.99, .43, .15), vec3(.44, .07, .66), sin(2.*iScale*m*x));
+            col = mix(vec3(.99, .43, .15), vec3(.44, .07, .66), sin(2.*pulse*m*x));
             float v = dot(reflect(x-l, n), dir);
             col = .1*col+.8*col*abs(dot(l, n))+6.5*col*abs(v*v*v);
         }

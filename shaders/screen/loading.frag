@@ -4,7 +4,6 @@
 
 uniform float iProgress;     // 0..1
 uniform vec2 iResolution;    // pixels
-uniform float iTime;         // unused: the host never sets it
 
 const float pi = acos(-1.);
 const vec3 c = vec3(1.,0.,-1.);

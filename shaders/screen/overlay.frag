@@ -1,14 +1,14 @@
 #version 130
 #include "font_values.glsl"
-// Text overlay, the last pass of a frame: the running time display and, during the first scene, the title
-// cards and credits, drawn as distance fields from the vector font and strings over the finished scene picture
-// in iChannel0. The font compiler writes the include: the font block's words decoded (fontValues4) and whether
-// any glyph has an arc.
+#include "production.glsl"
+// Text overlay, the last pass of a frame: the running time display and, until titlesEnd, the title cards and
+// credits, drawn as distance fields from the vector font and strings over the finished scene picture in
+// iChannel0. The font compiler writes the first include: the font block's words decoded (fontValues4) and
+// whether any glyph has an arc; the production compiler the second: the title cards and titlesEnd.
 //
 // A software renderer such as llvmpipe runs both sides of every branch and skips nothing but loop passes, so
 // the title loop runs over the cards that show at this time and hold this pixel, and the build also makes this
-// program for the times after the first scene, with TIME_RANGE_START at its end: there the title sequence is
-// compiled out.
+// program for the times from titlesEnd on, with TIME_RANGE_START there: the title sequence is compiled out.
 #ifndef TIME_RANGE_START
 #define TIME_RANGE_START -1e30 // the program for every time
 #endif
@@ -302,38 +302,17 @@ void mainImage(out vec4 fragColor, in vec2 fragCoord)
     blendadd(B, b, 5., 999., B);
 
     vec4 R = B;
-    if(TIME_RANGE_START < 49.655) // the title sequence of the first scene; compiled out of the later program
+    if(TIME_RANGE_START < titlesEnd) // the title sequence; compiled out of the later program
     {
-        // The title cards and credits in drawing order: string number, origin (x, y) and glyph size, then
-        // stroke half-width and the centres of the fade-in and fade-out seconds.
-        const vec4 entries[9] = vec4[9](
-            vec4(1., -.6, 0., .05),    // borvek present
-            vec4(2., -.6, -.1, .03),   // no partycoding this time!
-            vec4(3., -.6, -.15, .02),  // well, shit.
-            vec4(5., -.6, 0., .03),    // anyway. we present
-            vec4(6., -.6, .15, .07),   // vantrel
-            vec4(7., -.6, .35, .03),   // the four credits
-            vec4(8., -.3, .35, .03),
-            vec4(9., 0., .35, .03),
-            vec4(10., .3, .35, .03));
-        const vec3 timing[9] = vec3[9](
-            vec3(.01, 2., 8.),
-            vec3(.005, 4., 8.),
-            vec3(.005, 6., 8.),
-            vec3(.005, 9., 15.),
-            vec3(.015, 11., 15.),
-            vec3(.005, 30., 37.),
-            vec3(.005, 31., 38.),
-            vec3(.005, 32., 39.),
-            vec3(.005, 33., 40.));
-        // Drawn are the entries from first to last, those that show at this time and whose string box holds
-        // this pixel: any other would leave R exactly as it is.
-        int first = 9, last = -1;
-        for(int i = 0; i < 9; ++i)
+        // The title cards of the production (titleCards, titleCardTimes). Drawn are the entries from first to
+        // last, those that show at this time and whose string box holds this pixel: any other would leave R
+        // exactly as it is.
+        int first = titleCardCount, last = -1;
+        for(int i = 0; i < titleCardCount; ++i)
         {
             float p, L, box;
-            if(iTime < 49.655 && fadeWeight(timing[i].y, timing[i].z) > 0.
-               && stringbox(uv - entries[i].yz, entries[i].x, entries[i].w, p, L, box) && box <= 0.)
+            if(iTime < titlesEnd && fadeWeight(titleCardTimes[i].y, titleCardTimes[i].z) > 0.
+               && stringbox(uv - titleCards[i].yz, titleCards[i].x, titleCards[i].w, p, L, box) && box <= 0.)
             {
                 first = min(first, i);
                 last = i;
@@ -346,9 +325,9 @@ void mainImage(out vec4 fragColor, in vec2 fragCoord)
         for(int i = first; i <= last; ++i)
         {
             if(i >= 2) col = mix(col, c.xxx, .6);
-            dstring(uv - entries[i].yz, entries[i].x, entries[i].w, d);
-            stroke(d, timing[i].x, d);
-            blendadd(R, vec4(d, col), timing[i].y, timing[i].z, R);
+            dstring(uv - titleCards[i].yz, titleCards[i].x, titleCards[i].w, d);
+            stroke(d, titleCardTimes[i].x, d);
+            blendadd(R, vec4(d, col), titleCardTimes[i].y, titleCardTimes[i].z, R);
         }
     }
 

@@ -1,8 +1,9 @@
 #version 130
+#include "production.glsl"
 // The compact form of the overlay, as it was before its speed work: the party build embeds it (it compresses
 // smaller), and the tests and vantrel-bench-speed compare the fast form with it, pixel for pixel.
-// Text overlay, the last pass of a frame: the running time display and, during the first scene, the title
-// cards and credits, drawn as distance fields from the vector font and strings in iFont over the finished
+// Text overlay, the last pass of a frame: the running time display and, until titlesEnd, the title cards and
+// credits of the production, drawn as distance fields from the vector font and strings in iFont over the finished
 // scene picture in iChannel0.
 
 uniform vec2 iResolution;  // image size, pixels
@@ -298,39 +299,17 @@ void mainImage(out vec4 fragColor, in vec2 fragCoord)
     blendadd(B, b, 5., 999., B);
 
     vec4 R = B;
-    if(iTime < 49.655) // the first scene
+    if(iTime < titlesEnd) // the title sequence: the title cards of the production (titleCards, titleCardTimes)
     {
-        // The title cards and credits in drawing order: string number, origin (x, y) and glyph size, then
-        // stroke half-width and the centres of the fade-in and fade-out seconds.
-        const vec4 entries[9] = vec4[9](
-            vec4(1., -.6, 0., .05),    // borvek present
-            vec4(2., -.6, -.1, .03),   // no partycoding this time!
-            vec4(3., -.6, -.15, .02),  // well, shit.
-            vec4(5., -.6, 0., .03),    // anyway. we present
-            vec4(6., -.6, .15, .07),   // vantrel
-            vec4(7., -.6, .35, .03),   // the four credits
-            vec4(8., -.3, .35, .03),
-            vec4(9., 0., .35, .03),
-            vec4(10., .3, .35, .03));
-        const vec3 timing[9] = vec3[9](
-            vec3(.01, 2., 8.),
-            vec3(.005, 4., 8.),
-            vec3(.005, 6., 8.),
-            vec3(.005, 9., 15.),
-            vec3(.015, 11., 15.),
-            vec3(.005, 30., 37.),
-            vec3(.005, 31., 38.),
-            vec3(.005, 32., 39.),
-            vec3(.005, 33., 40.));
         // The first two entries tint what lies behind them towards white, every later one the colour of the
         // entry before it: the title is nearly white and the credits whiter still.
         vec3 col = mix(B.gba, c.xxx, .6);
-        for(int i = 0; i < 9; ++i)
+        for(int i = 0; i < titleCardCount; ++i)
         {
             if(i >= 2) col = mix(col, c.xxx, .6);
-            dstring(uv - entries[i].yz, entries[i].x, entries[i].w, d);
-            stroke(d, timing[i].x, d);
-            blendadd(R, vec4(d, col), timing[i].y, timing[i].z, R);
+            dstring(uv - titleCards[i].yz, titleCards[i].x, titleCards[i].w, d);
+            stroke(d, titleCardTimes[i].x, d);
+            blendadd(R, vec4(d, col), titleCardTimes[i].y, titleCardTimes[i].z, R);
         }
     }
 

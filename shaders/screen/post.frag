@@ -1,6 +1,7 @@
 #version 130
+#include "production.glsl"
 // Post-process pass: a square grid of iFSAA taps around every pixel (anti-aliasing that softens more towards
-// the top and bottom edges), and in two time windows a 14-sector kaleidoscope.
+// the top and bottom edges), and in the production's kaleidoscope windows a 14-sector kaleidoscope.
 
 uniform sampler2D iChannel0;   // the image to process
 uniform float iFSAA;           // number of taps, a perfect square
@@ -15,14 +16,20 @@ void mainImage(out vec4 fragColor, in vec2 fragCoord)
     vec2 uv = fragCoord/iResolution.y-.5*vec2(a, 1.),
         p = fragCoord;   // sampling position, pixels
 
-    bool firstWindow = iTime > 66.27 && iTime < 82.76,
-        secondWindow = !firstWindow && iTime > 120. && iTime < 136.;
-    if(firstWindow || secondWindow)
+    // the fold's weight: it blends in from x to y of the window and out from z to w (the windows do not overlap)
+    bool inWindow = false;
+    float w;
+    for(int i = 0; i < kaleidoscopeWindowCount; ++i)
     {
-        // the fold blends in over the window's first second and out over its last
-        float w = firstWindow
-            ? smoothstep(66.27, 67.27, iTime)*(1.-smoothstep(81.76, 82.76, iTime))
-            : smoothstep(120., 121., iTime)*(1.-smoothstep(135., 136., iTime));
+        vec4 window = kaleidoscopeWindows[i];
+        if(iTime > window.x && iTime < window.w)
+        {
+            inWindow = true;
+            w = smoothstep(window.x, window.y, iTime)*(1.-smoothstep(window.z, window.w, iTime));
+        }
+    }
+    if(inWindow)
+    {
         float phi = abs(mod(atan(uv.y, uv.x), pi/7.)-pi/14.);
         uv = length(uv)*vec2(cos(phi), sin(phi));
         p = mix(fragCoord, (uv+.5*vec2(a, 1.))*iResolution.y, w);
@@ -30,7 +37,7 @@ void mainImage(out vec4 fragColor, in vec2 fragCoord)
 
     float bound = sqrt(iFSAA)-1.;
     // tap spacing in pixels per unit of the tap index: wider towards the top and bottom edges
-    float k = (firstWindow || secondWindow)
+    float k = inWindow
         ? 3.
         : mix(3., 15., 2.*abs(p.y/iResolution.y-.5))*exp(-abs(.01*length(p)/iResolution.y-.5));
 

@@ -20,7 +20,6 @@ uniform sampler2D iSequence;  // song data, two binary16 words per texel
 uniform float iSequenceWidth; // side of the song data texture in texels
 
 #define PI radians(180.)
-const float BPM = 29.;            // one beat of this song is a long unit: 60/29 s
 const float BPS = BPM/60.;        // beats per second
 const float SPB = 60./BPM;        // seconds per beat
 const float stereo_delay = 2e-4;  // seconds the right channel lags the left

@@ -1,6 +1,8 @@
 // Whole-or-nothing output files and their clean-up on an interrupt.
 #include "common/output_file.h"
 
+#include <cstdio>
+
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -344,4 +346,16 @@ void endChildOnInterrupt(pid_t child)
 {
     installSignalHandling();
     interruptChild = child;
+}
+
+bool outputPathsUsable(const char* program, std::initializer_list<std::string> paths)
+{
+    for(const std::string& path : paths)
+    {
+        const std::string problem = path.empty() ? "" : outputPathProblem(path);
+        if(problem.empty()) continue;
+        std::fprintf(stderr, "%s: %s\n", program, problem.c_str());
+        return false;
+    }
+    return true;
 }

@@ -10,6 +10,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -23,6 +24,9 @@
 // and removes it, so that a directory that only looks writable (/proc, a file system that refuses) fails here,
 // before any work.
 std::string outputPathProblem(const std::string& path);
+// outputPathProblem for every path (empty ones are passed over); the first problem is said on stderr as
+// "PROGRAM: reason" and false returned.
+bool outputPathsUsable(const char* program, std::initializer_list<std::string> paths);
 
 class OutputFile {
 public:

@@ -34,7 +34,7 @@ SceneProgram buildSceneProgram(int row, int range, const ShaderSource* source, B
 
 OverlayProgram buildOverlayProgram(bool afterTitles, const ShaderSource& source, BuildProblem* problem)
 {
-    const TimeRangeDefinitions definitions(afterTitles ? sceneDefinition(blocksScene).startSeconds : -1, -1);
+    const TimeRangeDefinitions definitions(afterTitles ? titlesEnd : -1, -1);
     const GLuint program = buildSingleShaderProgram(source, problem, definitions.text);
     if(!program) return {};
     return {program,

@@ -24,7 +24,7 @@ struct OverlayProgram {
     GLuint program;
     GLint time, resolution, channel0, font, fontWidth;
 };
-// The overlay for every time, and the one from the end of the first scene on, without the title sequence.
+// The overlay for every time, and the one from titlesEnd on, without the title sequence.
 extern OverlayProgram overlayProgram, overlayAfterTitles;
 
 // The post pass's own target, which the overlay reads: a pass cannot read the image it writes.
@@ -41,7 +41,7 @@ extern GLuint libraryUnitShaders[std::size(embedded::libraryUnits)];
 // The steps that build one program from its embedded source or another and hand it back; its `program` is 0
 // (with `problem` given, see gl_objects.h) when it cannot be built. A scene program is the row's shader (or
 // `source`) made for its early time range `range` (-1: for every time) and linked with the row's units from
-// libraryUnitShaders. The overlay is made for every time or, `afterTitles`, for the times after the first scene.
+// libraryUnitShaders. The overlay is made for every time or, `afterTitles`, for the times from titlesEnd on.
 SceneProgram buildSceneProgram(int row, int range = -1, const ShaderSource* source = nullptr,
                                BuildProblem* problem = nullptr);
 OverlayProgram buildOverlayProgram(bool afterTitles, const ShaderSource& source = embedded::overlayShader,

@@ -64,8 +64,7 @@ void drawPostPass(float frameTime)
 void drawOverlayPass(float frameTime)
 {
     gl.bindFramebuffer(GL_FRAMEBUFFER, 0);
-    const OverlayProgram& overlay =
-        frameTime >= sceneDefinition(blocksScene).startSeconds ? overlayAfterTitles : overlayProgram;
+    const OverlayProgram& overlay = frameTime >= titlesEnd ? overlayAfterTitles : overlayProgram;
     gl.useProgram(overlay.program);
     gl.uniform2f(overlay.resolution, float(settings.width), float(settings.height));
     gl.uniform1f(overlay.fontWidth, float(fontDataWidth));
@@ -96,7 +95,7 @@ void drawFrame()
 
 void runFrameLoop()
 {
-    const double secondsPerFrame = 1.0 / settings.sampleRate;
+    const double secondsPerFrame = 1.0 / sampleRate;
     bool running = platform->pumpMessages();
     while(running)
     {

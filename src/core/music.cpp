@@ -12,14 +12,14 @@
 
 int32_t blockCount, totalFrames;
 uint16_t* sampleBuffer;
-GLuint soundFramebuffer, soundProgram, sequenceTexture;
+GLuint soundFramebuffer, soundProgram, songDataTexture;
 
 namespace {
 
 static_assert(sizeof embedded::songData == songDataWidth * songDataWidth * 4, "the song data is 59 x 59 RGBA8");
 
 struct SoundUniforms {
-    GLint sampleRate, blockOffset, volume, texSize, sequence, sequenceWidth;
+    GLint sampleRate, blockOffset, texSize, songData, songDataWidth; // iSequence and iSequenceWidth: the song data
 } soundUniforms;
 bool playbackStarted;
 
@@ -27,13 +27,13 @@ bool playbackStarted;
 
 int32_t musicBlockCount()
 {
-    return int32_t(double(settings.sampleRate) * settings.songLength / settings.blockSamples + 1.0);
+    return int32_t(double(sampleRate) * settings.songLength / settings.blockFrames + 1.0);
 }
 
 void allocateSampleBuffer()
 {
     blockCount = musicBlockCount();
-    totalFrames = blockCount * settings.blockSamples;
+    totalFrames = blockCount * settings.blockFrames;
     const size_t bytes = size_t(totalFrames) * 4;
     sampleBuffer = static_cast<uint16_t*>(platform->allocateZeroed(bytes));
     if(!sampleBuffer) failf("Not enough memory for the soundtrack: %lu bytes are needed.", (unsigned long)bytes);
@@ -41,7 +41,7 @@ void allocateSampleBuffer()
 
 void prepareMusicRender()
 {
-    sequenceTexture = createTexture(GL_NEAREST, GL_REPEAT);
+    songDataTexture = createTexture(GL_NEAREST, GL_REPEAT);
     uploadSongData(embedded::songData);
 
     // Every row in this program is a multiple of 4 bytes.
@@ -57,7 +57,7 @@ void prepareMusicRender()
 
 void uploadSongData(const unsigned char* block)
 {
-    glBindTexture(GL_TEXTURE_2D, sequenceTexture);
+    glBindTexture(GL_TEXTURE_2D, songDataTexture);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, songDataWidth, songDataWidth, 0, GL_RGBA, GL_UNSIGNED_BYTE, block);
 }
 
@@ -73,7 +73,6 @@ void useSoundProgram(GLuint program)
     soundProgram = program;
     soundUniforms = {gl.getUniformLocation(soundProgram, "iSampleRate"),
                      gl.getUniformLocation(soundProgram, "iBlockOffset"),
-                     gl.getUniformLocation(soundProgram, "iVolume"),
                      gl.getUniformLocation(soundProgram, "iTexSize"),
                      gl.getUniformLocation(soundProgram, "iSequence"),
                      gl.getUniformLocation(soundProgram, "iSequenceWidth")};
@@ -90,33 +89,32 @@ void renderMusicBlock(int block, uint16_t* frames)
     gl.bindFramebuffer(GL_FRAMEBUFFER, soundFramebuffer);
     gl.useProgram(soundProgram);
     glViewport(0, 0, side, side);
-    gl.uniform1f(soundUniforms.volume, 1.0f);
-    gl.uniform1f(soundUniforms.sampleRate, float(settings.sampleRate));
-    gl.uniform1f(soundUniforms.blockOffset, float(block * settings.blockSamples));
+    gl.uniform1f(soundUniforms.sampleRate, float(sampleRate));
+    gl.uniform1f(soundUniforms.blockOffset, float(block * settings.blockFrames));
     gl.uniform1i(soundUniforms.texSize, side);
-    gl.uniform1i(soundUniforms.sequence, 0);
-    gl.uniform1f(soundUniforms.sequenceWidth, float(songDataWidth));
+    gl.uniform1i(soundUniforms.songData, 0);
+    gl.uniform1f(soundUniforms.songDataWidth, float(songDataWidth));
     gl.activeTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, sequenceTexture);
+    glBindTexture(GL_TEXTURE_2D, songDataTexture);
     drawFullScreenQuad();
 
-    // Rows arrive bottom row first, so pixel (x, y) lands at frame k * blockSamples + y * side + x.
+    // Rows arrive bottom row first, so pixel (x, y) lands at frame k * blockFrames + y * side + x.
     glReadPixels(0, 0, side, side, GL_RGBA, GL_UNSIGNED_BYTE, frames);
     glFlush();
-    convertBlock(frames, size_t(settings.blockSamples) * 2, settings.mute == 1);
+    convertBlock(frames, size_t(settings.blockFrames) * 2, settings.mute == 1);
 }
 
 void renderMusic(void (*afterBlock)(int blocksDone, int blocksToDo), int32_t firstFrame, int32_t endFrame)
 {
-    const int firstBlock = std::max(firstFrame, 0) / settings.blockSamples;
+    const int firstBlock = std::max(firstFrame, 0) / settings.blockFrames;
     // Up to the block that holds frame endFrame - 1, in 32-bit arithmetic: endFrame may be INT32_MAX.
     const int blocksToEnd =
-        endFrame > 0 ? endFrame / settings.blockSamples + (endFrame % settings.blockSamples != 0) : 0;
+        endFrame > 0 ? endFrame / settings.blockFrames + (endFrame % settings.blockFrames != 0) : 0;
     const int endBlock = std::min(blockCount, blocksToEnd);
     showLoadingScreen();
     for(int k = firstBlock; k < endBlock; ++k)
     {
-        renderMusicBlock(k, sampleBuffer + size_t(k) * settings.blockSamples * 2);
+        renderMusicBlock(k, sampleBuffer + size_t(k) * settings.blockFrames * 2);
         addLoadingProgress(0.5 / blockCount);
         if(afterBlock) afterBlock(k + 1 - firstBlock, endBlock - firstBlock);
         showLoadingScreen();
@@ -126,7 +124,7 @@ void renderMusic(void (*afterBlock)(int blocksDone, int blocksToDo), int32_t fir
 
 void startPlayback()
 {
-    platform->startAudio(sampleBuffer, uint32_t(totalFrames), uint32_t(settings.sampleRate), settings.channels);
+    platform->startAudio(sampleBuffer, uint32_t(totalFrames), uint32_t(sampleRate), channels);
     playbackStarted = true;
 }
 

@@ -11,7 +11,7 @@
 struct BuildProblem; // gl_objects.h
 
 extern int32_t blockCount;  // blocks rendered; the last one reaches past the song's end
-extern int32_t totalFrames; // blockCount * blockSamples stereo frames
+extern int32_t totalFrames; // blockCount * blockFrames stereo frames
 // Interleaved left/right 16-bit words, totalFrames * 2 of them; signed PCM once a block is converted.
 extern uint16_t* sampleBuffer;
 
@@ -37,14 +37,14 @@ bool buildSoundProgram(const ShaderSource& source = embedded::soundShader, Build
 void useSoundProgram(GLuint program);
 constexpr int songDataWidth = 59; // texels; the song data texture is square
 // The song data texture, which the synthesizer reads on texture unit 0.
-extern GLuint sequenceTexture;
+extern GLuint songDataTexture;
 // Puts a song-data block (59 x 59 RGBA8 texels) into the song data texture.
 void uploadSongData(const unsigned char* block);
 
 // Turns the synthesizer's unsigned words (midpoint 32767.5) into signed PCM in place, or into silence.
 void convertBlock(uint16_t* words, size_t count, bool mute);
 
-// Draws block k of the synthesizer and reads it back, converted, into `frames` (blockSamples stereo frames).
+// Draws block k of the synthesizer and reads it back, converted, into `frames` (blockFrames stereo frames).
 // Leaves the sound target bound with its viewport.
 void renderMusicBlock(int block, uint16_t* frames);
 

@@ -12,7 +12,7 @@ GLuint loadingProgram, postProgram;
 namespace {
 
 struct LoadingUniforms {
-    GLint progress, time, resolution;
+    GLint progress, resolution;
 } loadingUniforms;
 struct PostUniforms {
     GLint channel0, fsaa, resolution, time;
@@ -24,7 +24,6 @@ void useLoadingProgram(GLuint program)
 {
     loadingProgram = program;
     loadingUniforms = {gl.getUniformLocation(loadingProgram, "iProgress"),
-                       gl.getUniformLocation(loadingProgram, "iTime"),
                        gl.getUniformLocation(loadingProgram, "iResolution")};
 }
 

@@ -67,7 +67,7 @@ void chooseFromList(int control, int selection)
         {
             const float side = soundTargetSideOf(selection);
             settings.soundTargetSide = side;
-            settings.blockSamples = int32_t(side * side);
+            settings.blockFrames = int32_t(side * side);
         }
         break;
     case sceneList:

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-// Seconds: how long the song is rendered, and the audio time after which the demo ends.
-constexpr double demoLength = 157.0;
+#include "core/audio_format.h"
+#include "core/scenes.h" // demoLength
 
 struct PlayerSettings {
     int32_t width = 1920; // demo image, pixels
@@ -12,13 +12,11 @@ struct PlayerSettings {
     int32_t fsaa = 25; // post-pass taps, a perfect square
     int32_t mute = 0;
     float soundTargetSide = 512.0f; // side of the square sound render target, pixels
-    int32_t blockSamples = 262144;  // stereo frames per music block: the side squared
+    int32_t blockFrames = 262144;   // stereo frames per music block: the side squared
     int32_t sceneSelected = 0;      // 1 when a single scene plays for the whole song
     int32_t sceneIndex = 0;         // the scene list's selection: 0 all scenes, else a Scene alone
     int32_t paused = 0;
-    double demoEnd = demoLength; // seconds of audio after which the demo ends
-    int32_t sampleRate = 44100;  // stereo frames per second, of the render and of the device
-    int32_t channels = 2;
+    double demoEnd = demoLength;    // seconds of audio after which the demo ends (the web page's short shows)
     double songLength = demoLength; // seconds of music to render
     float loadingProgress = 0.0f;   // 0..1, the loading bar
 };

@@ -93,8 +93,8 @@ bool writeAll(int fd, const void* data, size_t size)
 
 bool writeAudioSpan(OutputFile& file, double from, double to)
 {
-    const long first = std::lround(from * settings.sampleRate),
-               last = std::min<long>(std::lround(to * settings.sampleRate), totalFrames);
+    const long first = std::lround(from * sampleRate),
+               last = std::min<long>(std::lround(to * sampleRate), totalFrames);
     const size_t frames = last > first ? size_t(last - first) : 0;
     return file.write(sampleBuffer + size_t(first) * 2, frames * 4);
 }
@@ -167,7 +167,7 @@ int captureVideo(const VideoRequest& request)
     // clang-format off
     const pid_t ffmpeg = spawn({"ffmpeg", "-hide_banner", "-loglevel", "error", "-y",
                                 "-f", "rawvideo", "-pix_fmt", "rgb24", "-s", size, "-r", fps, "-i", "pipe:0",
-                                "-f", "s16le", "-ar", std::to_string(settings.sampleRate), "-ac", "2",
+                                "-f", "s16le", "-ar", std::to_string(sampleRate), "-ac", "2",
                                 "-i", "file:" + audio.temporaryPath(),
                                 "-c:v", "libx264", "-preset", "medium", "-crf", "18", "-pix_fmt", "yuv420p",
                                 "-c:a", "aac", "-b:a", "192k", "-movflags", "+faststart", "-f", "mp4",

@@ -10,6 +10,8 @@
 #include <map>
 #include <string>
 
+#include "common/media_files.h"
+#include "common/options.h"
 #include "common/output_file.h"
 #include "core/build.h"
 #include "core/scenes.h"
@@ -23,13 +25,25 @@
 
 namespace {
 
-// The usage text, with the demo's length and the scene list taken from the core.
+// Seconds as a user would type them back, rounded down to milliseconds so that the value printed is accepted.
+std::string secondsText(double seconds)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", std::floor(seconds * 1000 + 1e-6) / 1000);
+    return text;
+}
+
+// The usage text, with the demo's length, the scene list and the stills taken from the core.
 std::string usage()
 {
     const std::string end = std::to_string(int(demoLength));
-    std::string sceneNames = "0 all scenes (default)";
+    std::string sceneNames = "0 all scenes (default)", stillNames;
     for(int scene = 1; scene <= sceneCount; ++scene)
+    {
         sceneNames += ", " + std::to_string(scene) + " " + sceneDefinition(scene).name;
+        const SceneStill& still = sceneStills[scene - 1];
+        stillNames += std::string(scene > 1 ? ", " : "") + still.file + " at " + secondsText(still.seconds) + " s";
+    }
     return "usage: vantrel-render loading --progress P [--size WxH] [--fsaa N] --out FILE.png\n"
            "       vantrel-render frame --time T [--scene N] [--size WxH] [--fsaa N] --out FILE.png\n"
            "       vantrel-render music [--side S] [--mute] [--from T0] [--to T1] --out FILE.wav\n"
@@ -61,9 +75,9 @@ std::string usage()
            "untouched.\n"
            "               A file replaced keeps its permissions; a symbolic link stays, and the file it names is "
            "written.\n"
-           "stills writes loading.png (the bar half full) and one picture per scene at a moment typical of it:\n"
-           "graffiti.png at 30 s (the solid letters), blocks.png at 60 s, canyon.png at 90 s, cells.png at 110 s,\n"
-           "as a set: they take their names together, once all five are complete.\n"
+           "stills writes loading.png (the bar half full) and one picture per scene at a moment typical of it:\n" +
+           stillNames + ",\nas a set: they take their names together, once all " + std::to_string(1 + sceneCount) +
+           " are complete.\n"
            "Exit codes: 0 done; 2 a bad argument or input, found before any work; 1 a failure while working.\n";
 }
 
@@ -76,33 +90,6 @@ std::string usage()
 [[noreturn]] void badArguments(const std::string& message)
 {
     exitWith(2, message + " (see vantrel-render --help)");
-}
-
-// Seconds as a user would type them back, rounded down to milliseconds so that the value printed is accepted.
-std::string secondsText(double seconds)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", std::floor(seconds * 1000 + 1e-6) / 1000);
-    return text;
-}
-
-// A plain decimal number: digits with at most one point among them. strtod alone would take hexadecimal,
-// exponents, "inf" and "nan" too.
-bool parseNumber(const std::string& text, double& value)
-{
-    const auto digits = std::count_if(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-    const auto points = std::count(text.begin(), text.end(), '.');
-    if(digits == 0 || points > 1 || size_t(digits + points) != text.size()) return false;
-    value = std::strtod(text.c_str(), nullptr);
-    return std::isfinite(value);
-}
-
-bool parseWhole(const std::string& text, int& value)
-{
-    double number;
-    if(!parseNumber(text, number) || number != std::floor(number) || std::fabs(number) > 1e9) return false;
-    value = int(number);
-    return text.find_first_not_of("0123456789") == std::string::npos;
 }
 
 void checkOutputPath(const std::string& path)
@@ -155,25 +142,11 @@ Options parseOptions(int argc, char** argv)
 
 void applySizeAndFsaa(const Options& options)
 {
+    std::string problem;
     if(options.has("--size"))
-    {
-        const std::string size = options.values.at("--size");
-        const size_t x = size.find('x');
-        int width, height;
-        if(x == std::string::npos || !parseWhole(size.substr(0, x), width) ||
-           !parseWhole(size.substr(x + 1), height) || width < 1 || width > 8192 || height < 1 || height > 8192)
-            badArguments("--size must be WxH with both from 1 to 8192, not " + size);
-        settings.width = width;
-        settings.height = height;
-    }
-    if(options.has("--fsaa"))
-    {
-        int taps;
-        const int root = parseWhole(options.values.at("--fsaa"), taps) ? int(std::lround(std::sqrt(taps))) : 0;
-        if(root < 1 || root > 10 || root * root != taps)
-            badArguments("--fsaa must be a perfect square from 1 to 100, not " + options.values.at("--fsaa"));
-        settings.fsaa = taps;
-    }
+        problem = parsePictureSize(options.values.at("--size"), settings.width, settings.height);
+    if(problem.empty() && options.has("--fsaa")) problem = parseFsaa(options.values.at("--fsaa"), settings.fsaa);
+    if(!problem.empty()) badArguments(problem);
 }
 
 // The picture buffer and the GL context at the chosen size, then every program, and the sample buffer when the
@@ -209,7 +182,7 @@ void savePicture(const std::string& path)
 int renderLoading(const Options& options)
 {
     double progress;
-    if(!options.has("--progress") || !parseNumber(options.values.at("--progress"), progress) || progress < 0 ||
+    if(!options.has("--progress") || !parsePlainNumber(options.values.at("--progress"), progress) || progress < 0 ||
        progress > 1)
         badArguments("--progress must be a number from 0 to 1");
     applySizeAndFsaa(options);
@@ -225,7 +198,7 @@ void applyScene(const Options& options)
 {
     int scene = 0;
     if(options.has("--scene") &&
-       (!parseWhole(options.values.at("--scene"), scene) || scene < 0 || scene > sceneCount))
+       (!parseWholeNumber(options.values.at("--scene"), scene) || scene < 0 || scene > sceneCount))
         badArguments("--scene must be 0 (all scenes) or 1 to " + std::to_string(sceneCount));
     chooseFromList(sceneList, scene);
 }
@@ -245,7 +218,7 @@ std::string demoTimes()
 int renderFrame(const Options& options)
 {
     double time;
-    if(!options.has("--time") || !parseNumber(options.values.at("--time"), time) || time < 0)
+    if(!options.has("--time") || !parsePlainNumber(options.values.at("--time"), time) || time < 0)
         badArguments("--time must be a number of seconds from 0");
     applyScene(options);
     if(liesPastTheDemo(time))
@@ -257,34 +230,6 @@ int renderFrame(const Options& options)
     drawFrame();
     savePicture(options.values.at("--out"));
     return 0;
-}
-
-// 16-bit stereo PCM; returns "" or why the file could not be written.
-std::string writeWav(const std::string& path, const uint16_t* words, uint32_t frames)
-{
-    const uint32_t dataBytes = frames * 4, sampleRate = uint32_t(settings.sampleRate);
-    uint8_t header[44], *at = header;
-    const auto tag = [&](const char* text) { std::memcpy(at, text, 4), at += 4; };
-    const auto put = [&](uint32_t value, int bytes) {
-        for(int i = 0; i < bytes; ++i) *at++ = uint8_t(value >> (8 * i));
-    };
-    tag("RIFF");
-    put(36 + dataBytes, 4);
-    tag("WAVE");
-    tag("fmt ");
-    put(16, 4);
-    put(1, 2); // PCM
-    put(2, 2); // channels
-    put(sampleRate, 4);
-    put(sampleRate * 4, 4); // bytes per second
-    put(4, 2);              // bytes per frame
-    put(16, 2);             // bits per sample
-    tag("data");
-    put(dataBytes, 4);
-    OutputFile file(path);
-    // the buffer already holds little-endian words
-    if(!file.write(header, sizeof header) || !file.write(words, dataBytes) || !file.commit()) return file.error();
-    return "";
 }
 
 Progress* musicProgress;
@@ -301,10 +246,10 @@ struct FrameSpan {
 // Renders the blocks that hold the span from `from` to `to` seconds and returns the span's frames.
 FrameSpan renderMusicWithProgress(double from, double to)
 {
-    const FrameSpan span = {int32_t(std::floor(from * settings.sampleRate)),
-                            int32_t(std::min<double>(std::ceil(to * settings.sampleRate), totalFrames))};
+    const FrameSpan span = {int32_t(std::floor(from * sampleRate)),
+                            int32_t(std::min<double>(std::ceil(to * sampleRate), totalFrames))};
     const int32_t blocks =
-        (span.end + settings.blockSamples - 1) / settings.blockSamples - span.first / settings.blockSamples;
+        (span.end + settings.blockFrames - 1) / settings.blockFrames - span.first / settings.blockFrames;
     Progress progress("music", blocks);
     musicProgress = &progress;
     renderMusic(reportBlock, span.first, span.end);
@@ -315,9 +260,9 @@ FrameSpan renderMusicWithProgress(double from, double to)
 // A span of seconds from --from and --to; both optional, within 0..limit, from before to.
 void parseSpan(const Options& options, double& from, double& to, double limit)
 {
-    if(options.has("--from") && (!parseNumber(options.values.at("--from"), from) || from < 0))
+    if(options.has("--from") && (!parsePlainNumber(options.values.at("--from"), from) || from < 0))
         badArguments("--from must be a number of seconds from 0");
-    if(options.has("--to") && !parseNumber(options.values.at("--to"), to))
+    if(options.has("--to") && !parsePlainNumber(options.values.at("--to"), to))
         badArguments("--to must be a number of seconds");
     if(to > limit || to <= from)
         badArguments("the span must lie within 0 to " + secondsText(limit) + " seconds, --from before --to");
@@ -329,13 +274,13 @@ int renderMusicFile(const Options& options)
     if(options.has("--side"))
     {
         const int selection =
-            parseWhole(options.values.at("--side"), side) ? soundBufferSelection(side) : noSelection;
+            parseWholeNumber(options.values.at("--side"), side) ? soundBufferSelection(side) : noSelection;
         if(selection == noSelection) badArguments("--side must be 128, 256, 512 or 1024");
         chooseFromList(soundBufferList, selection);
     }
     if(options.has("--mute")) toggleMute();
     // the whole rendered buffer by default, which reaches past the song's end by up to one block
-    const double bufferSeconds = double(musicBlockCount()) * settings.blockSamples / settings.sampleRate;
+    const double bufferSeconds = double(musicBlockCount()) * settings.blockFrames / sampleRate;
     double from = 0, to = bufferSeconds;
     parseSpan(options, from, to, bufferSeconds);
     const std::string out = options.values.at("--out");
@@ -343,7 +288,8 @@ int renderMusicFile(const Options& options)
     startHeadlessContext(settings.width, settings.height);
     buildEverything();
     const FrameSpan span = renderMusicWithProgress(from, to);
-    const std::string problem = writeWav(out, sampleBuffer + size_t(span.first) * 2, uint32_t(span.end - span.first));
+    const std::string problem =
+        writeWav(out, sampleBuffer + size_t(span.first) * 2, uint32_t(span.end - span.first), uint32_t(sampleRate));
     if(!problem.empty()) exitWith(1, problem);
     return 0;
 }
@@ -353,7 +299,7 @@ int renderVideo(const Options& options)
     VideoRequest request = {0.0, settings.demoEnd, 60.0, options.values.at("--out")};
     parseSpan(options, request.from, request.to, settings.demoEnd);
     if(options.has("--fps") &&
-       (!parseNumber(options.values.at("--fps"), request.fps) || request.fps < 1 || request.fps > 240))
+       (!parsePlainNumber(options.values.at("--fps"), request.fps) || request.fps < 1 || request.fps > 240))
         badArguments("--fps must be a number from 1 to 240");
     applyScene(options);
     const int frames = videoFrameCount(request);
@@ -380,26 +326,22 @@ int renderStills(const Options& options)
     if(stat(dir.c_str(), &info) != 0 && mkdir(dir.c_str(), 0777) != 0)
         exitWith(2, "cannot make the directory " + dir + ": " + std::strerror(errno));
     if(stat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) exitWith(2, "--out " + dir + " is not a directory");
-    const struct {
-        const char* name;
-        double time;
-    } stills[] = {{"graffiti.png", 30.0}, {"blocks.png", 60.0}, {"canyon.png", 90.0}, {"cells.png", 110.0}};
     checkOutputPath(dir + "/loading.png");
-    for(const auto& still : stills) checkOutputPath(dir + "/" + still.name);
+    for(const SceneStill& still : sceneStills) checkOutputPath(dir + "/" + still.file);
     startRendering(Soundtrack::notNeeded);
     // a set: every picture is finished under its temporary name before any takes its own
     OutputSet pictures;
-    Progress progress("stills", 5);
+    Progress progress("stills", 1 + sceneCount);
     settings.loadingProgress = 0.5f;
     showLoadingScreen();
     addPicture(dir + "/loading.png", pictures);
     progress.update(1);
     int done = 1;
-    for(const auto& still : stills)
+    for(const SceneStill& still : sceneStills)
     {
-        audioTime = still.time;
+        audioTime = still.seconds;
         drawFrame();
-        addPicture(dir + "/" + still.name, pictures);
+        addPicture(dir + "/" + still.file, pictures);
         progress.update(++done);
     }
     progress.finish();

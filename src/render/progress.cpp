@@ -5,16 +5,16 @@
 
 #include <cstdio>
 
+#include "common/clock.h"
+
 Progress::Progress(std::string job, int total)
-    : job(std::move(job)), total(total > 0 ? total : 1), terminal(isatty(2)), start(std::chrono::steady_clock::now()),
+    : job(std::move(job)), total(total > 0 ? total : 1), terminal(isatty(2)), start(monotonicSeconds()),
       lastPrinted(start)
 {}
 
 void Progress::update(int done)
 {
-    const auto now = std::chrono::steady_clock::now();
-    const double elapsed = std::chrono::duration<double>(now - start).count();
-    const double sincePrinted = std::chrono::duration<double>(now - lastPrinted).count();
+    const double now = monotonicSeconds(), elapsed = now - start, sincePrinted = now - lastPrinted;
     // a terminal redraws the bar a few times a second; a log gets a line every five seconds and the last one
     if(done < total && sincePrinted < (terminal ? 0.2 : 5.0)) return;
     lastPrinted = now;

@@ -2,7 +2,6 @@
 // every few seconds otherwise (logs, CI).
 #pragma once
 
-#include <chrono>
 #include <string>
 
 class Progress {
@@ -17,5 +16,5 @@ private:
     std::string job;
     int total;
     bool terminal;
-    std::chrono::steady_clock::time_point start, lastPrinted;
+    double start, lastPrinted; // monotonic seconds
 };

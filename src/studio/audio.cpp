@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/clock.h"
 #include "core/playback_clock.h"
 #include "core/settings.h"
 #include "platform/linux/sdl_common.h"
@@ -48,19 +49,19 @@ void fillPeriod(void*, Uint8* stream, int bytes)
         }
     }
     handedFrames += frames;
-    playbackClock.deviceTook(steadyNanoseconds(), frames);
+    playbackClock.deviceTook(monotonicNanoseconds(), frames);
 }
 
 double deviceFramesNow()
 {
-    return double(playbackClock.position(steadyNanoseconds()));
+    return double(playbackClock.position(monotonicNanoseconds()));
 }
 
 // A new stretch from the transport's startFrame, made whole so that 1x plays every frame as rendered: the device
 // frames count from 0 again. Called under the lock.
 void restartStretch()
 {
-    const uint64_t now = steadyNanoseconds();
+    const uint64_t now = monotonicNanoseconds();
     transport.startFrame = std::round(transport.startFrame);
     handedFrames = 0;
     playbackClock.start(now, deviceRate, UINT32_MAX, device != 0);
@@ -92,7 +93,7 @@ void pauseStudioAudio()
     {
         SdlAudioLock lock(device);
         paused = true;
-        playbackClock.pause(steadyNanoseconds());
+        playbackClock.pause(monotonicNanoseconds());
     }
     if(device) SDL_PauseAudioDevice(device, 1);
 }

@@ -3,7 +3,6 @@
 
 #include <malloc.h>
 
-#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
@@ -11,6 +10,7 @@
 #include <mutex>
 #include <thread>
 
+#include "common/clock.h"
 #include "studio/window.h"
 
 namespace {
@@ -33,11 +33,6 @@ void* buildContext;
 
 // A rebuild that runs longer than this is named on the terminal while it runs.
 constexpr double slowSeconds = 1.0;
-
-double monotonicSeconds()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
 
 bool isSuperseded(Job& job)
 {

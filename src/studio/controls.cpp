@@ -41,7 +41,7 @@ void exportFile(const std::string& stem, const std::string& suffix, const std::s
 
 double songSecondsNow()
 {
-    return songFrameNow() / settings.sampleRate;
+    return songFrameNow() / sampleRate;
 }
 
 void togglePlay()
@@ -53,7 +53,7 @@ void togglePlay()
 
 void seekToSeconds(double seconds)
 {
-    seekToFrame(seekTarget(seconds, settings.sampleRate, currentTransport().lastFrame));
+    seekToFrame(seekTarget(seconds, sampleRate, currentTransport().lastFrame));
 }
 
 void seekBy(double seconds)
@@ -88,7 +88,7 @@ void toggleLoop()
     const double a = std::min(studio.loopMarks[0], studio.loopMarks[1]);
     const double b = std::max(studio.loopMarks[0], studio.loopMarks[1]);
     studio.loopOn = !studio.loopOn && a >= 0 && b > a;
-    setLoop(studio.loopOn, std::round(a * settings.sampleRate), std::round(b * settings.sampleRate));
+    setLoop(studio.loopOn, std::round(a * sampleRate), std::round(b * sampleRate));
 }
 
 void setSpeed(double speed)
@@ -128,6 +128,5 @@ void writeAskedPicture()
 
 void writeMusic()
 {
-    exportFile("music", ".wav",
-               soundtrackWav(playingSoundtrack(), uint32_t(totalFrames), uint32_t(settings.sampleRate)));
+    exportFile("music", ".wav", soundtrackWav(playingSoundtrack(), uint32_t(totalFrames), uint32_t(sampleRate)));
 }

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "core/scenes.h"
+
 void togglePlay();
 void seekBy(double seconds);
 void seekToSeconds(double seconds);
@@ -16,8 +18,10 @@ void toggleLoop();
 void setSpeed(double speed);
 // One of the speeds 0.25, 0.5, 0.75, 1, 1.25, 1.5, 2 down (-1) or up (+1).
 void stepSpeed(int direction);
-// 0 for all scenes, 1 to 4 for one alone (the players' scene list).
+// 0 for all scenes, 1 to sceneCount for one alone (the players' scene list).
 void chooseScene(int scene);
+// The digit keys choose scenes: 0 all of them, 1 to lastSceneKey one alone.
+constexpr int lastSceneKey = sceneCount < 9 ? sceneCount : 9;
 
 // The current frame as frame-SECONDS.png and the soundtrack as music.wav, in the export directory, numbered
 // (music-2.wav, ...) rather than replacing a file. The picture is asked for and written between two frames, from

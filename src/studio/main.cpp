@@ -5,12 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "common/options.h"
+#include "common/clock.h"
 #include "core/build.h"
 #include "core/frame.h"
 #include "core/gl.h"
@@ -29,34 +30,41 @@
 
 namespace {
 
-const char usage[] =
-    "usage: vantrel-studio [--source DIR] [--export-dir DIR] [--size WxH] [--fsaa N] [--time T] [--paused]\n"
-    "  --source DIR      the source tree whose shaders/ it builds from and watches (default: the tree it was built "
-    "from)\n"
-    "  --export-dir DIR  where P and M write their files, a writable directory (default: the working directory)\n"
-    "  --size WxH        picture size in pixels, 1..8192 each (default 960x540)\n"
-    "  --fsaa N          post-pass taps, a perfect square 1..100 (default 25)\n"
-    "  --time T          where playback starts, seconds 0..157 (default 0)\n"
-    "  --paused          start paused\n"
-    "Keys: Space play/pause, Left/Right -1/+1 s (with Shift -10/+10 s), PageUp/PageDown previous/next scene,\n"
-    "Home the start, G type a time, A/B loop marks, L loop, -/= slower/faster, Backspace 1x, 0 all scenes,\n"
-    "1-4 one scene alone, Tab hide the panel, P picture (frame-SECONDS.png), M soundtrack (music.wav), R reload\n"
-    "everything. An export never replaces a file: it takes the next free name (music-2.wav, music-3.wav, ...).\n";
+// The usage text, with the demo's length and the scene keys from the production.
+std::string usage()
+{
+    char length[32];
+    std::snprintf(length, sizeof length, "%g", demoLength);
+    return std::string("usage: vantrel-studio [--source DIR] [--export-dir DIR] [--size WxH] [--fsaa N] [--time T] "
+                       "[--paused]\n"
+                       "  --source DIR      the source tree whose shaders/ it builds from and watches (default: the "
+                       "tree it was built "
+                       "from)\n"
+                       "  --export-dir DIR  where P and M write their files, a writable directory (default: the "
+                       "working directory)\n"
+                       "  --size WxH        picture size in pixels, 1..8192 each (default 960x540)\n"
+                       "  --fsaa N          post-pass taps, a perfect square 1..100 (default 25)\n"
+                       "  --time T          where playback starts, seconds from 0 to below ") +
+           length +
+           " (default 0)\n"
+           "  --paused          start paused\n"
+           "Keys: Space play/pause, Left/Right -1/+1 s (with Shift -10/+10 s), PageUp/PageDown previous/next scene,\n"
+           "Home the start, G type a time, A/B loop marks, L loop, -/= slower/faster, Backspace 1x, 0 all scenes,\n"
+           "1-" +
+           std::to_string(lastSceneKey) +
+           " one scene alone, Tab hide the panel, P picture (frame-SECONDS.png), M soundtrack (music.wav), R reload\n"
+           "everything. An export never replaces a file: it takes the next free name (music-2.wav, music-3.wav, "
+           "...).\n"
+           "Numbers and times are plain decimals (12.5).\n";
+}
 
 bool running; // past the start-up: the frame loop runs
 double lastFrameAt, frameSeconds;
 
 [[noreturn]] void badArguments(const std::string& message)
 {
-    std::fprintf(stderr, "vantrel-studio: %s\n%s", message.c_str(), usage);
+    std::fprintf(stderr, "vantrel-studio: %s\n%s", message.c_str(), usage().c_str());
     std::exit(2);
-}
-
-bool parseNumber(const char* text, double& value)
-{
-    char* end = nullptr;
-    value = std::strtod(text, &end);
-    return *text && *end == '\0' && std::isfinite(value);
 }
 
 struct Options {
@@ -75,7 +83,7 @@ Options parseOptions(int argc, char** argv)
         const std::string name = argv[i];
         if(name == "--help" || name == "-h")
         {
-            std::fputs(usage, stdout);
+            std::fputs(usage().c_str(), stdout);
             std::exit(0);
         }
         if(name == "--paused")
@@ -86,33 +94,19 @@ Options parseOptions(int argc, char** argv)
         if(name != "--source" && name != "--export-dir" && name != "--size" && name != "--fsaa" && name != "--time")
             badArguments("unknown option " + name);
         if(i + 1 >= argc) badArguments("option " + name + " needs a value");
-        const char* value = argv[++i];
-        double number = 0;
+        const std::string value = argv[++i];
+        std::string problem;
         if(name == "--source")
             options.source = value;
         else if(name == "--export-dir")
             studio.exportDirectory = value;
         else if(name == "--size")
-        {
-            int width = 0, height = 0;
-            char end = 0;
-            if(std::sscanf(value, "%dx%d%c", &width, &height, &end) != 2 || width < 1 || width > 8192 || height < 1 ||
-               height > 8192)
-                badArguments("--size must be WxH with both from 1 to 8192, not " + std::string(value));
-            settings.width = width;
-            settings.height = height;
-        }
+            problem = parsePictureSize(value, settings.width, settings.height);
         else if(name == "--fsaa")
-        {
-            const int root = parseNumber(value, number) ? int(std::lround(std::sqrt(number))) : 0;
-            if(root < 1 || root > 10 || root * root != number)
-                badArguments("--fsaa must be a perfect square from 1 to 100, not " + std::string(value));
-            settings.fsaa = root * root;
-        }
-        else if(!parseNumber(value, number) || number < 0 || number >= demoLength)
-            badArguments("--time must be a number of seconds from 0 to below 157, not " + std::string(value));
+            problem = parseFsaa(value, settings.fsaa);
         else
-            options.time = number;
+            problem = parseStartTime(value, demoLength, options.time);
+        if(!problem.empty()) badArguments(problem);
     }
     struct stat info;
     if(stat(options.source.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
@@ -152,7 +146,7 @@ void handleKey(const SDL_KeyboardEvent& key)
     case SDLK_m: return writeMusic();
     case SDLK_r: studio.reloadRequested = true; return;
     default:
-        if(key.keysym.sym >= SDLK_0 && key.keysym.sym <= SDLK_4) chooseScene(key.keysym.sym - SDLK_0);
+        if(key.keysym.sym >= SDLK_0 && key.keysym.sym <= SDLK_0 + lastSceneKey) chooseScene(key.keysym.sym - SDLK_0);
     }
 }
 
@@ -188,11 +182,6 @@ void handleEvents()
            event.type == SDL_TEXTINPUT)
             SDL_PollEvent(&event);
     }
-}
-
-double monotonicSeconds()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 // Between two frames: the picture file, the panel over the frame, the swap, the input, the sources and the

@@ -2,12 +2,12 @@
 #include "studio/music_jobs.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "common/clock.h"
 #include "core/gl.h"
 #include "core/music.h"
 #include "core/settings.h"
@@ -33,25 +33,15 @@ struct Job {
     double savedAt = 0.0, startedAt = 0.0;
 } job;
 
-double monotonicSeconds()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-double wallSeconds()
-{
-    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-}
-
 size_t blockWords()
 {
-    return size_t(settings.blockSamples) * 2;
+    return size_t(settings.blockFrames) * 2;
 }
 
 // The blocks in the order they are wanted: the one being heard first, then onward, then from the start.
 void orderFromNow(std::vector<int>& blocks)
 {
-    const int now = int(songFrameNow()) / settings.blockSamples;
+    const int now = int(songFrameNow()) / settings.blockFrames;
     std::sort(blocks.begin(), blocks.end(),
               [now](int a, int b) { return (a < now ? a + blockCount : a) < (b < now ? b + blockCount : b); });
 }
@@ -66,13 +56,13 @@ std::vector<int> everyBlock()
 // The blocks that hold the song beats a change reaches, with a little room for the float times of the shader.
 std::vector<int> blocksReached(const SongChange& change)
 {
-    const double framesPerBeat = 60.0 / 29.0 * settings.sampleRate, marginFrames = 0.01 * framesPerBeat;
+    const double framesPerBeat = 60.0 / beatsPerMinute * sampleRate, marginFrames = 0.01 * framesPerBeat;
     std::vector<bool> reached(blockCount);
     for(const auto& [first, last] : change.beats)
     {
         const double from = std::max(0.0, first * framesPerBeat - marginFrames);
         const double to = std::min(double(totalFrames - 1), last * framesPerBeat + marginFrames);
-        for(int k = int(from) / settings.blockSamples; k <= int(to) / settings.blockSamples && to >= from; ++k)
+        for(int k = int(from) / settings.blockFrames; k <= int(to) / settings.blockFrames && to >= from; ++k)
             reached[k] = true;
     }
     std::vector<int> blocks;

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "song_compiler.h"
+#include "compilers/song_compiler.h"
 
 // After the build: the whole soundtrack of the built song and synthesizer (soundSource: the text of the
 // synthesizer program) starts rendering into the buffer startPlayback plays.

@@ -26,12 +26,7 @@
 
 namespace {
 
-constexpr double secondsPerBeat = 60.0 / 29.0;
-
-// What the timeline strip marks besides the scenes, in demo seconds: the kaleidoscope windows of post.frag and
-// the fade-in and fade-out centres of the title cards and credits of overlay.frag.
-const double kaleidoscopeWindows[][2] = {{66.27, 82.76}, {120.0, 136.0}};
-const double titleCards[][2] = {{2, 8}, {4, 8}, {6, 8}, {9, 15}, {11, 15}, {30, 37}, {31, 38}, {32, 39}, {33, 40}};
+constexpr double secondsPerBeat = 60.0 / beatsPerMinute;
 
 constexpr int focusFrames = 4; // the most the time field may take to get the keyboard
 
@@ -66,11 +61,13 @@ void timelineStrip(double now)
         draw->AddText(ImVec2(x(scenes[row].startSeconds) + 3, origin.y + 4), IM_COL32_WHITE, scenes[row].name);
         draw->PopClipRect();
     }
-    for(const auto& window : kaleidoscopeWindows)
-        draw->AddRectFilled(ImVec2(x(window[0]), origin.y + 25), ImVec2(x(window[1]), origin.y + 35),
+    // Besides the scenes, from the production: the post pass's kaleidoscope windows and the fade-in and fade-out
+    // centres of the title cards and credits.
+    for(const KaleidoscopeWindow& window : kaleidoscopeWindows)
+        draw->AddRectFilled(ImVec2(x(window.start), origin.y + 25), ImVec2(x(window.end), origin.y + 35),
                             kaleidoscopeColour);
-    for(const auto& card : titleCards)
-        draw->AddRectFilled(ImVec2(x(card[0]), origin.y + 38), ImVec2(x(card[1]), origin.y + 44), cardColour);
+    for(const TimelineSpan& card : titleCardFades)
+        draw->AddRectFilled(ImVec2(x(card.start), origin.y + 38), ImVec2(x(card.end), origin.y + 44), cardColour);
     if(studio.loopOn)
         draw->AddRectFilled(ImVec2(x(std::min(studio.loopMarks[0], studio.loopMarks[1])), origin.y + 46),
                             ImVec2(x(std::max(studio.loopMarks[0], studio.loopMarks[1])), origin.y + height),
@@ -231,11 +228,12 @@ void drawPanel(double frameSeconds)
         if(ImGui::CollapsingHeader("Events"))
             for(const std::string& event : sourceEvents()) ImGui::TextWrapped("%s", event.c_str());
         if(ImGui::CollapsingHeader("Keys"))
-            ImGui::TextUnformatted("Space play/pause   Left/Right -1/+1 s   Shift: -10/+10 s\n"
-                                   "PageUp/PageDown previous/next scene   Home start   G type a time\n"
-                                   "A/B loop marks   L loop on/off   -/= slower/faster   Backspace 1x\n"
-                                   "0 all scenes, 1-4 one scene alone   Tab hide the panel\n"
-                                   "P picture (PNG)   M soundtrack (WAV)   R reload everything");
+            ImGui::Text("Space play/pause   Left/Right -1/+1 s   Shift: -10/+10 s\n"
+                        "PageUp/PageDown previous/next scene   Home start   G type a time\n"
+                        "A/B loop marks   L loop on/off   -/= slower/faster   Backspace 1x\n"
+                        "0 all scenes, 1-%d one scene alone   Tab hide the panel\n"
+                        "P picture (PNG)   M soundtrack (WAV)   R reload everything",
+                        lastSceneKey);
         ImGui::End();
     }
     ImGui::Render();

@@ -68,7 +68,7 @@ void drawOnce(GLuint program, DrawnAs as)
     Sampler samplers[2] = {};
     if(as == DrawnAs::post) samplers[0] = {"iChannel0", offscreenImage};
     if(as == DrawnAs::overlay) samplers[0] = {"iChannel0", processedImage}, samplers[1] = {"iFont", fontTexture};
-    if(as == DrawnAs::synth) samplers[0] = {"iSequence", sequenceTexture};
+    if(as == DrawnAs::synth) samplers[0] = {"iSequence", songDataTexture};
     for(int unit = 0; unit < 2; ++unit)
     {
         if(!samplers[unit].name) continue;

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "song_compiler.h"
+#include "compilers/song_compiler.h"
 
 struct SongChange {
     bool whole = false; // the change can reach every frame: another layout, a track or a drum release changed

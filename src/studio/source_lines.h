@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "common/shader_include.h"
+#include "compilers/shader_include.h"
 
 // Rewrites every line reference of the log that the driver gives as its string 0 and a line ("0:12(5): error"
 // from Mesa, "0(12) : error" from NVIDIA, "ERROR: 0:12: " from others) as "FILE:LINE:COLUMN: " or "FILE:LINE: ".

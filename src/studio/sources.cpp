@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -12,14 +11,16 @@
 #include <memory>
 #include <sstream>
 
+#include "common/clock.h"
+#include "compilers/font_compiler.h"
+#include "compilers/production_compiler.h"
+#include "compilers/song_compiler.h"
+#include "compilers/source_text.h"
 #include "core/build.h"
 #include "core/embedded.h"
 #include "core/gl_objects.h"
 #include "core/music.h"
 #include "core/screen.h"
-#include "font_compiler.h"
-#include "song_compiler.h"
-#include "source_text.h"
 #include "studio/build_thread.h"
 #include "studio/music_jobs.h"
 #include "studio/programs.h"
@@ -27,7 +28,7 @@
 
 namespace {
 
-enum class Kind { loading, post, overlay, synth, song, font, scene, unit };
+enum class Kind { production, loading, post, overlay, synth, song, font, scene, unit };
 
 // A file as last seen on disk: a save changes one of these (an editor that writes a new file and renames it over
 // the old one changes the inode).
@@ -58,18 +59,12 @@ CompiledSong song;
 // The song and the synthesizer's file as read last, which the next synthesizer program is built from.
 CompiledSong wantedSong;
 std::string wantedSynth;
+// The tree's production: the shaders' include, empty until it compiles, and the song's timing, the built-in one
+// until then.
+std::string productionIncludeText;
+SongTiming productionTiming = {beatsPerMinute, demoLength};
 double pictureSavedAt = 0; // the save whose picture has not been shown yet
 std::string pictureFile;
-
-double monotonicSeconds()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-double wallSeconds()
-{
-    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-}
 
 Signature signatureOf(const std::string& path)
 {
@@ -149,6 +144,33 @@ SourceFile& fileOf(Kind kind, int index = 0)
     return files.front(); // every kind is in the table
 }
 
+// The includes the studio has besides the song's layout: the production's for every shader, the font's for the
+// overlay. Their lines are named after the file they are compiled from.
+bool readInclude(const std::string& name, std::string& text)
+{
+    text = name == "production.glsl" ? productionIncludeText : name == "font_values.glsl" ? fontIncludeText : "";
+    return !text.empty();
+}
+
+// `text` with its includes in place, and where each line comes from; false (and the problem told) when it includes
+// a file that the studio does not have.
+bool expandShader(const SourceFile& file, const std::string& text, std::string& expanded,
+                  std::vector<LineOrigin>& origins)
+{
+    std::string missing;
+    if(!expandIncludes(text, readInclude, expanded, missing, &origins))
+    {
+        problem(file.relative, file.relative + ": includes \"" + missing +
+                                   "\", which the studio does not have (the last good program stays)");
+        return false;
+    }
+    for(LineOrigin& origin : origins)
+        if(!origin.file.empty())
+            origin.file =
+                fileOf(origin.file == "production.glsl" ? Kind::production : Kind::font).relative + " (its include)";
+    return true;
+}
+
 void built(const SourceFile& file, const std::string& what)
 {
     solved(file.relative);
@@ -224,10 +246,11 @@ void buildSceneRow(int row, const std::string& text, SceneRow& result, std::vect
 
 // Puts a row's programs in use in place of the ones they replace, or reports why they did not build. `saved`: the
 // file whose save it was.
-void useSceneRow(int row, const std::string& text, SceneRow& result, const SourceFile& saved, double seconds)
+void useSceneRow(int row, const std::string& text, SceneRow& result, const SourceFile& saved, double seconds,
+                 const std::vector<LineOrigin>& origins = {})
 {
     const std::string& sceneFile = fileOf(Kind::scene, row).relative;
-    if(!result.built) return buildFailed(sceneFile, result.log.text);
+    if(!result.built) return buildFailed(sceneFile, result.log.text, origins);
     freeProgram(scenePrograms[row].program);
     scenePrograms[row] = result.programs[0];
     for(int range = 0; range < int(scenes[row].earlyRangeEnds.size()); ++range)
@@ -242,8 +265,9 @@ void useSceneRow(int row, const std::string& text, SceneRow& result, const Sourc
 
 void reloadScene(SourceFile& file, bool force)
 {
-    std::string text;
-    if(!readShader(file, text)) return;
+    std::string written, text;
+    std::vector<LineOrigin> origins;
+    if(!readShader(file, written) || !expandShader(file, written, text, origins)) return;
     if(!needsRebuild(file.relative, text, sceneTexts[file.index], force)) return solved(file.relative);
     const int row = file.index;
     const SourceFile* saved = &file;
@@ -251,7 +275,7 @@ void reloadScene(SourceFile& file, bool force)
     request(text, {file.relative, [=](std::vector<FirstDraw>& made) { buildSceneRow(row, text, *result, made); },
                    [=](bool superseded, double seconds) {
                        if(superseded) return freeSceneRow(*result);
-                       useSceneRow(row, text, *result, *saved, seconds);
+                       useSceneRow(row, text, *result, *saved, seconds, origins);
                    }});
 }
 
@@ -314,8 +338,9 @@ void reloadUnit(SourceFile& file, bool force, bool relink = true)
 void reloadScreenProgram(SourceFile& file, bool force)
 {
     const bool loading = file.kind == Kind::loading;
-    std::string text;
-    if(!readShader(file, text)) return;
+    std::string written, text;
+    std::vector<LineOrigin> origins;
+    if(!readShader(file, written) || !expandShader(file, written, text, origins)) return;
     if(!needsRebuild(file.relative, text, loading ? loadingText : postText, force)) return solved(file.relative);
     struct Result {
         GLuint program = 0;
@@ -330,7 +355,7 @@ void reloadScreenProgram(SourceFile& file, bool force)
     };
     const auto finish = [=](bool superseded, double) {
         if(superseded) return freeProgram(result->program);
-        if(!result->program) return buildFailed(saved->relative, result->log.text);
+        if(!result->program) return buildFailed(saved->relative, result->log.text, origins);
         freeProgram(loading ? loadingProgram : postProgram);
         (loading ? useLoadingProgram : usePostProgram)(result->program);
         (loading ? loadingText : postText) = text;
@@ -367,18 +392,10 @@ void reloadOverlay(bool overlaySaved, bool fontSaved, bool force)
     }
     if(overlayFileText.empty() || fontIncludeText.empty()) return; // not read yet: the embedded overlay stays
 
-    std::string expanded, missing;
+    std::string expanded;
     std::vector<LineOrigin> origins;
-    const IncludeReader font = [&](const std::string& name, std::string& text) {
-        text = fontIncludeText;
-        return name == "font_values.glsl";
-    };
-    if(!expandIncludes(overlayFileText, font, expanded, missing, &origins))
-        return problem(overlayFile.relative, overlayFile.relative + ": includes \"" + missing +
-                                                 "\", which the studio does not have (the last good program stays)");
+    if(!expandShader(overlayFile, overlayFileText, expanded, origins)) return;
     if(!needsRebuild(overlayFile.relative, expanded, overlayText, force)) return;
-    for(LineOrigin& origin : origins)
-        if(!origin.file.empty()) origin.file = fontFile.relative + " (its include)";
     struct Result {
         OverlayProgram forEveryTime = {}, afterTitles = {};
         BuildProblem log;
@@ -442,7 +459,7 @@ void reloadSound(bool songSaved, bool synthSaved, bool force)
     {
         SourceProblem why;
         CompiledSong compiled;
-        if(!compileSong(root + "/" + songFile.relative, compiled, why))
+        if(!compileSong(root + "/" + songFile.relative, productionTiming, compiled, why))
             problem(songFile.relative, refusal(songFile, why, "the old song plays on"));
         else if(compiled.block.size() != size_t(songDataWidth) * songDataWidth * 4)
             problem(songFile.relative, songFile.relative + ": the song block does not fill the 59 x 59 song texture");
@@ -502,10 +519,38 @@ void reloadSound(bool songSaved, bool synthSaved, bool force)
     request(expanded, {synthFile.relative, build, finish});
 }
 
+void reload(SourceFile& file, bool force);
+
+// The production: every shader includes it, and the song takes its timing. A change builds every program that
+// includes it again, and the soundtrack when the timing changed.
+void reloadProduction(SourceFile& file)
+{
+    Production production;
+    SourceProblem why;
+    if(!compileProduction(root + "/" + file.relative, production, why))
+        return problem(file.relative, refusal(file, why, "the last good production stays"));
+    const std::string include = productionGlsl(production, "production.txt");
+    const SongTiming timing = songTiming(production);
+    const bool first = productionIncludeText.empty(),
+               timingChanged = timing.beatsPerMinute != productionTiming.beatsPerMinute ||
+                               timing.lengthSeconds != productionTiming.lengthSeconds;
+    solved(file.relative);
+    if(include == productionIncludeText) return;
+    productionIncludeText = include;
+    productionTiming = timing;
+    if(first) return; // the first read: the programs are read after it
+    tell(file.relative + ": building every program that includes it");
+    for(SourceFile& other : files)
+        if(other.kind == Kind::post || other.kind == Kind::scene) reload(other, false);
+    reloadOverlay(false, false, false);
+    if(timingChanged) reloadSound(true, false, false);
+}
+
 void reload(SourceFile& file, bool force)
 {
     switch(file.kind)
     {
+    case Kind::production: return reloadProduction(file);
     case Kind::scene: return reloadScene(file, force);
     case Kind::unit: return reloadUnit(file, force);
     case Kind::overlay: return reloadOverlay(true, false, force);
@@ -537,6 +582,7 @@ void openSourceTree(const std::string& tree)
         file.relative = relative;
         files.push_back(file);
     };
+    watch(Kind::production, 0, "shaders/production.txt"); // first: every program includes it
     watch(Kind::song, 0, "shaders/sound/song.txt");
     watch(Kind::synth, 0, "shaders/sound/synth.frag");
     watch(Kind::loading, 0, "shaders/screen/loading.frag");
@@ -611,7 +657,8 @@ bool sourceChangePending()
 void reloadEverything()
 {
     tell("reloading everything");
-    // The units first, then every scene program once, linked with all of them.
+    // The production and the units first, then every scene program once, linked with all of them.
+    reloadProduction(fileOf(Kind::production));
     for(SourceFile& file : files)
         if(file.kind == Kind::unit) reloadUnit(file, true, false);
     for(SourceFile& file : files)

@@ -1,5 +1,15 @@
 // The studio's window: a resizable SDL2 window with the same compatibility-profile OpenGL context as the Linux
 // player, the picture at its render size in the lower-left corner and the panel beside it.
+// Implemented services of the Platform table (the table itself is in main.cpp):
+//  - settings: the command-line options (common/options.h) and the panel.
+//  - window: this resizable SDL2 window; GL context: SDL2 compatibility profile, entry points through
+//    SDL_GL_GetProcAddress, and a second shared context on a hidden window for the build thread.
+//  - present: the Dear ImGui panel over the frame, SDL_GL_SwapWindow, the events, the saved sources, the next
+//    soundtrack blocks.
+//  - audio clock: SDL2 audio through the transport (seek, loop, speed) and PlaybackClock (studio/audio.h).
+//  - input: the transport's keys and the panel; closing the window quits.
+//  - failure messages: stderr and exit 1 at the start; source errors in the panel and on stdout, the studio goes
+//    on.
 #pragma once
 
 struct SDL_Window;

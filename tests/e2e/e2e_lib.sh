@@ -219,6 +219,22 @@ needWindowsProgram() {
   windowsProbe=$windowsDir/src/platform/win32/vantrel-window-probe.exe
   [ -f "$windowsExe" ] || skip "no Windows build at $windowsExe"
 }
+# The production's timeline as the build lists it (generated/timeline.txt, written by vantrel-prodc).
+timeline=$binaryDir/generated/timeline.txt
+sceneNames() { sed -n 's/^scene .*"\(.*\)"$/\1/p' "$timeline"; }
+sceneStart() { awk -v n="$1" '$1 == "scene" && $2 == n {print $3}' "$timeline"; }
+demoSeconds() { awk '$1 == "length" {print $2}' "$timeline"; }
+# Closes the settings window: the program ends with 0 and opens no demo window.
+closeSettingsWindow() {
+  log "closing the settings window"
+  closeWindow "$settingsWindow"
+  local end=$((SECONDS + 10))
+  while kill -0 "$programPid" 2>/dev/null && [ "$SECONDS" -lt "$end" ]; do
+    ! hasWindowNamed "$demoName" || fail "a demo window opened after the settings window was closed"
+    sleep 0.1
+  done
+  expectExit 90 0 "closing the settings window"
+}
 needLinuxPlayer() { [ -x "$binaryDir/vantrel" ] || skip "no Linux player at $binaryDir/vantrel"; }
 needRenderer() {
   render=$binaryDir/vantrel-render

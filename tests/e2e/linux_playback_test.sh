@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Linux player plays the whole demo by itself: SDL's disk audio driver receives exactly the soundtrack
 # that the headless renderer makes, Space pauses sound and picture together and resumes both where they
-# stood, and the player ends with 0 after 157 s of audio. Then, with no audio device at all, the demo still
+# stood, and the player ends with 0 after the demo's length of audio. Then, with no audio device at all, the demo still
 # runs, silently, on a clock of its own, and the player says so in one line.
 source "$(dirname "$0")/e2e_lib.sh"
 deadline 1700
@@ -36,10 +36,12 @@ python3 "$e2eDir/compare_audio.py" follows "$played" "$work/reference.wav" \
   $(pauseBounds) ||
   fail "the device did not receive the rendered soundtrack"
 # The disk driver writes each period as it is due, zeros while paused: the song played until the demo
-# ended is all that is not silence. The end comes with the first frame past 157 s, and on a machine of two
+# ended is all that is not silence. The end comes with the first frame past the demo's length, and on a machine of two
 # cores busy with the whole suite a frame takes over a second.
 ended=$(python3 "$e2eDir/compare_audio.py" sounding "$played")
-below "$ended" 160 && ! below "$ended" 157 || fail "the demo ended after $ended s of the song, not 157 s"
+length=$(demoSeconds)
+below "$ended" "$(awk -v l="$length" 'BEGIN{print l + 3}')" && ! below "$ended" "$length" ||
+  fail "the demo ended after $ended s of the song, not $length s"
 log "the demo ended after $ended s of the song"
 
 # SDL tries its drivers in its own order: PulseAudio finds no server, then ALSA, with no configuration, no

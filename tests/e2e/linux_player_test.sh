@@ -18,16 +18,9 @@ startX
 "$render" loading --progress 0 --size 960x540 --fsaa 1 --out "$work/loading-960-none.png"
 "$render" loading --progress 0 --size 1920x1080 --fsaa 25 --out "$work/loading-1920-25.png"
 
-log "closing the settings window"
 startPlayer linux
 screenshot "$work/settings.png"
-closeWindow "$settingsWindow"
-end=$((SECONDS + 10))
-while kill -0 "$programPid" 2>/dev/null && [ "$SECONDS" -lt "$end" ]; do
-  ! hasWindowNamed "$demoName" || fail "a demo window opened after the settings window was closed"
-  sleep 0.1
-done
-expectExit 90 0 "closing the settings window"
+closeSettingsWindow
 
 log "960*540 and no FSAA, then Escape during loading"
 startPlayer linux

@@ -67,8 +67,8 @@ waitExit "$studioPid" "$studioAnswerSeconds"
 log "a tree without the files"
 mkdir "$work/empty"
 startStudio SDL_AUDIODRIVER=dummy -- --source "$work/empty" --time 100 --paused "${size[@]}"
-# the 26 files: 16 library units, 4 scenes, loading, post, overlay, synthesizer, song and font
-waitUntil "$studioAnswerSeconds" "every missing file named" studioLinesAbove 'shaders/.*: cannot (be )?read' 25
+# the 27 files: 16 library units, 4 scenes, loading, post, overlay, synthesizer, song, font and production
+waitUntil "$studioAnswerSeconds" "every missing file named" studioLinesAbove 'shaders/.*: cannot (be )?read' 26
 studioFrame
 expectRenderedFrame "on the built-in sources" "${size[@]}"
 studioAlive "without a tree"

@@ -19,10 +19,12 @@ studioKeys Right shift+Right
 expectFrameAt 31.000000000 "+1 s and +10 s"
 studioKeys shift+Left Left
 expectFrameAt 20.000000000 "-10 s and -1 s"
+# the second scene's start, on the first whole frame from it
+secondStart=$(awk -v s="$(sceneStart 2)" 'BEGIN{f = s * 44100; n = int(f); if(n < f) n++; printf "%.9f", n / 44100}')
 studioKeys Next
-expectFrameAt 49.655011338 "the next scene's start"   # 49.655 s is a whole frame
+expectFrameAt "$secondStart" "the next scene's start"
 studioKeys Next Prior
-expectFrameAt 49.655011338 "the next and then the previous scene's start"
+expectFrameAt "$secondStart" "the next and then the previous scene's start"
 studioKeys g 6 1 period 2 5 Return
 expectFrameAt 61.250000000 "a typed time"
 

@@ -20,7 +20,7 @@ else
   log "no Firefox ESR at /usr/bin/firefox-esr: its tests are skipped (scripts/setup.sh installs it)"
 fi
 
-VANTREL_WEB_DIR=$webDir VANTREL_RENDER=$render VANTREL_WORK=$work \
+VANTREL_WEB_DIR=$webDir VANTREL_RENDER=$render VANTREL_TIMELINE=$timeline VANTREL_WORK=$work \
   node --test --test-reporter=spec "$sourceDir/tests/web/browser.test.mjs" &
 started $!
 wait $! || fail "the browser tests failed"

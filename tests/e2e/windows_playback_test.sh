@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # vantrel.exe under Wine plays the whole demo by itself through wave-out into a PulseAudio null sink: the
 # sink's monitor holds the soundtrack that the headless renderer makes, Space pauses sound and picture
-# together and resumes both where they stood, and the program ends with 0 after 157 s of audio. Then, with
+# together and resumes both where they stood, and the program ends with 0 after the demo's length of audio. Then, with
 # no sound driver at all, it warns once, in a line and not in a box that waits, and the demo still runs,
 # silently, on a clock of its own.
 source "$(dirname "$0")/e2e_lib.sh"
@@ -45,10 +45,12 @@ kill -TERM "$recorderPid"
 python3 "$e2eDir/compare_audio.py" follows "$recorded" "$work/reference.wav" --lead-max 900 --found-min 0.8 \
   $(pauseBounds) ||
   fail "the sink did not receive the rendered soundtrack"
-# The program ends on the device's clock, after 157 s of the song (a starved server may lose a little), with
+# The program ends on the device's clock, after the demo's length (a starved server may lose a little), with
 # the first frame past it: on a machine of two cores busy with the whole suite a frame takes over a second.
 ended=$(python3 "$e2eDir/compare_audio.py" sounding "$recorded")
-below "$ended" 160 && ! below "$ended" 156 || fail "the demo ended after $ended s of the song, not 157 s"
+length=$(demoSeconds)
+below "$ended" "$(awk -v l="$length" 'BEGIN{print l + 3}')" && ! below "$ended" "$(awk -v l="$length" 'BEGIN{print l - 1}')" ||
+  fail "the demo ended after $ended s of the song, not $length s"
 log "the demo ended after $ended s of the song"
 
 log "no audio device: Wine without its sound drivers"

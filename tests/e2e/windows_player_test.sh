@@ -43,9 +43,11 @@ ComboBox "" id 8 at 100,60 size 175x child|visible|dropdown|hasstrings entries N
 Static "SFX Buffer: " id 0 at 10,95 size 100x100 child|visible|left
 ComboBox "" id 9 at 100,90 size 175x child|visible|dropdown|hasstrings entries 128^2 px|256^2 px|512^2 px|1024^2 px selected 2
 Static "Scene: " id 0 at 10,125 size 100x100 child|visible|left
-ComboBox "" id 10 at 100,120 size 175x child|visible|dropdown|hasstrings entries All scenes|Graffiti|Transparent Blocks|Voronoi Canyon|Blood Cells selected 0
+ComboBox "" id 10 at 100,120 size 175x child|visible|dropdown|hasstrings entries All scenes|SCENES selected 0
 Button "Party!" id 7 at 185,165 size 90x90 child|visible|tabstop|defpushbutton
 EOF
+# the scene list's entries are the production's scenes
+sed -i "s/|SCENES /|$(sceneNames | paste -sd '|') /" "$work/settings-expected.txt"
 diff "$work/settings-expected.txt" "$work/settings.txt" || fail "the settings window's controls differ (above)"
 screenshot "$work/settings.png"
 
@@ -55,14 +57,7 @@ probeSettings | grep -q '^Button "Mute" .* checked$' || fail "Mute clicked once 
 settingsClick mute
 probeSettings | grep -q '^Button "Mute" .* unchecked$' || fail "Mute clicked twice is not unchecked"
 
-log "closing the settings window"
-closeWindow "$settingsWindow"
-end=$((SECONDS + 10))
-while kill -0 "$programPid" 2>/dev/null && [ "$SECONDS" -lt "$end" ]; do
-  ! hasWindowNamed "$demoName" || fail "a demo window opened after the settings window was closed"
-  sleep 0.1
-done
-expectExit 90 0 "closing the settings window"
+closeSettingsWindow
 
 log "960*540 and no FSAA, then Escape during loading"
 startPlayer windows

@@ -11,6 +11,7 @@
 
 #include "core/embedded.h"
 #include "core/gl_objects.h"
+#include "core/scenes.h"
 #include "gl/glsl_harness.h"
 
 namespace {
@@ -536,18 +537,25 @@ TEST(OverlayPicture, IsThePictureOfTheReadableFormAtEveryCardAndCredit)
 {
     // The overlay before its speed work, reading the font from a texture, at the fades and holds of every card and
     // credit; after the first scene also the program built without the titles.
-    std::ifstream in(std::string(VANTREL_SOURCE_DIR) + "/shaders/screen/overlay_compact.frag");
-    const std::string reference((std::istreambuf_iterator<char>(in)), {});
-    // clang-format off
-    const std::vector<double> titles = {0, 1.5, 2, 2.5, 4, 5, 6, 7.5, 8, 8.5, 9, 10, 11, 12, 14.5, 15, 15.5,
-                                        29.5, 30, 31, 32, 33, 35, 36.5, 37, 38, 39, 40, 40.5, 45},
-                              later = {49.655, 49.7, 60, 100, 156.9};
-    // clang-format on
+    std::ifstream in(std::string(VANTREL_SOURCE_DIR) + "/shaders/screen/overlay_compact.frag"),
+        include(std::string(VANTREL_BINARY_DIR) + "/generated/production.glsl");
+    std::string reference((std::istreambuf_iterator<char>(in)), {});
+    const std::string includeLine = "#include \"production.glsl\"\n";
+    ASSERT_NE(reference.find(includeLine), std::string::npos);
+    reference.replace(reference.find(includeLine), includeLine.size(),
+                      std::string((std::istreambuf_iterator<char>(include)), {}));
+    // Before and at the middle of each fade, and the holds between them; then the times from the end of the titles.
+    std::vector<double> titles = {0};
+    for(const TimelineSpan& fades : titleCardFades)
+        for(double time : {fades.start - 0.5, fades.start, fades.start + 0.5, (fades.start + fades.end) / 2,
+                           fades.end - 0.5, fades.end, fades.end + 0.5})
+            titles.push_back(time);
+    const std::vector<double> later = {titlesEnd, titlesEnd + 0.045, 60, 100, demoLength - 0.1};
     std::vector<double> times = titles;
     times.insert(times.end(), later.begin(), later.end());
     const auto want = overlayPictures(reference, times), got = overlayPictures(embedded::overlayShader.text, times);
     std::string afterTitles = embedded::overlayShader.text;
-    afterTitles.insert(afterTitles.find('\n') + 1, TimeRangeDefinitions(49.655, 1e30).text);
+    afterTitles.insert(afterTitles.find('\n') + 1, TimeRangeDefinitions(titlesEnd, 1e30).text);
     const auto gotAfterTitles = overlayPictures(afterTitles, later);
     ASSERT_EQ(want.size(), times.size());
     ASSERT_EQ(got.size(), times.size());
@@ -588,8 +596,10 @@ TEST(OverlayInRenderer, LaysTheTimeDisplayOverTheScene)
 
 TEST(OverlayInRenderer, GivesASingleSceneTheTimeItHasInTheWholeDemo)
 {
-    // Voronoi Canyon alone at 10 s is the whole demo's frame at 92.76 s, time display included.
-    const Picture single = renderFrame("--scene 3 --time 10"), whole = renderFrame("--time 92.76");
+    // The last scene alone at 10 s is the whole demo's frame at 10 s past its start, time display included.
+    const std::string scene = std::to_string(sceneCount),
+                      later = std::to_string(sceneDefinition(sceneCount).startSeconds + 10);
+    const Picture single = renderFrame("--scene " + scene + " --time 10"), whole = renderFrame("--time " + later);
     ASSERT_EQ(single.rgb.size(), whole.rgb.size());
     size_t differing = 0;
     for(size_t i = 0; i < single.rgb.size(); ++i) differing += single.rgb[i] != whole.rgb[i];

@@ -16,6 +16,7 @@
 #include <sstream>
 #include <thread>
 
+#include "core/scenes.h"
 #include "gl/glsl_harness.h"
 
 namespace fs = std::filesystem;
@@ -116,12 +117,13 @@ TEST(RenderOutput, AFullDiskFailsAndLeavesTheOldFile)
 
 TEST(RenderOutput, StillsAreReplacedAsASet)
 {
-    const char* names[] = {"loading.png", "graffiti.png", "blocks.png", "canyon.png", "cells.png"};
+    std::vector<std::string> names = {"loading.png"};
+    for(const SceneStill& still : sceneStills) names.push_back(still.file);
     const auto oldSet = [&](const std::string& dir) {
-        for(const char* name : names) writeFile(dir + "/" + name, "the previous set");
+        for(const std::string& name : names) writeFile(dir + "/" + name, "the previous set");
     };
     const auto isOldSet = [&](const std::string& dir) {
-        for(const char* name : names)
+        for(const std::string& name : names)
             if(contents(dir + "/" + name) != "the previous set") return false;
         return hiddenFiles(dir).empty();
     };
@@ -156,7 +158,7 @@ TEST(RenderOutput, StillsAreReplacedAsASet)
 
     const Outcome run = shell(render + " stills --size 64x36 --fsaa 1 --out " + dir);
     EXPECT_EQ(run.code, 0) << run.messages;
-    for(const char* name : names) EXPECT_EQ(loadPng(dir + "/" + name).width, 64) << name;
+    for(const std::string& name : names) EXPECT_EQ(loadPng(dir + "/" + name).width, 64) << name;
     EXPECT_EQ(hiddenFiles(dir), std::vector<std::string>{});
 }
 

@@ -82,21 +82,21 @@ struct TileSample {
 std::vector<TileSample> sampleTiles(float time, float pulse, float z)
 {
     const std::string driver = R"(
-uniform float pulse, height;
+uniform float pulseLevel, height;
 void main()
 {
     int i = int(gl_FragCoord.x);
     // tile centre in the pattern frame, back to the world: turned clockwise by pi/4, then unscrolled
     vec2 q = .1*(vec2(i%20-10, i/20-10)+.5);
     float cs = cos(.25*pi), sn = sin(.25*pi);
-    vec2 p = mat2(cs, -sn, sn, cs)*q-vec2(0., iTime*(1.+.01*pulse));
-    iScale = pulse;
+    vec2 p = mat2(cs, -sn, sn, cs)*q-vec2(0., iTime*(1.+.01*pulseLevel));
+    pulse = pulseLevel;
     vec2 s;
     scene(vec3(p, height), s);
     gl_FragColor = vec4(s.y, s.x, ind);
 })";
     const auto r = evaluate(withDriverMain(blocksShader.text, driver), blocksUnits(), tiles, {},
-                            {{"iTime", {time}}, {"pulse", {pulse}}, {"height", {z}}});
+                            {{"iTime", {time}}, {"pulseLevel", {pulse}}, {"height", {z}}});
     std::vector<TileSample> samples;
     for(const Vec4& v : r) samples.push_back({v[0], v[1], v[2], v[3]});
     return samples;

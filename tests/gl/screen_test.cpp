@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "core/embedded.h"
+#include "core/scenes.h"
 #include "gl/glsl_harness.h"
 
 namespace {
@@ -113,10 +114,14 @@ TEST(PostPass, KaleidoscopeWindowsFoldWithTheirWeightsAndNarrowTheTaps)
         double weight;
         bool inWindow;
     };
-    const Case cases[] = {
-        {66.27f, 0, false}, {66.77f, 0.5, true}, {67.27f, 1, true},   {75.0f, 1, true},  {82.26f, 0.5, true},
-        {82.76f, 0, false}, {100.0f, 0, false},  {120.5f, 0.5, true}, {128.0f, 1, true}, {136.0f, 0, false},
-    };
+    // each of the production's windows: its edges, the middles of its blends, and between them; and before it
+    std::vector<Case> cases;
+    for(const KaleidoscopeWindow& w : kaleidoscopeWindows)
+        for(const Case c : {Case{float(w.start - 1), 0, false}, Case{float(w.start), 0, false},
+                            Case{float((w.start + w.fullStart) / 2), 0.5, true}, Case{float(w.fullStart), 1, true},
+                            Case{float((w.fullStart + w.fullEnd) / 2), 1, true},
+                            Case{float((w.fullEnd + w.end) / 2), 0.5, true}, Case{float(w.end), 0, false}})
+            cases.push_back(c);
     for(const Case& c : cases)
     {
         const auto stats = postTaps(25, c.time, {pixel});

@@ -39,7 +39,8 @@ const TestSong& testSong()
         TestSong s;
         const std::string bin = temporaryPath("sequencer_song.bin"), glsl = temporaryPath("sequencer_song.glsl");
         const std::string command = std::string(VANTREL_SONGC) + " " + VANTREL_SOURCE_DIR +
-                                    "/tests/data/sequencer_song.txt --out " + bin + " --layout " + glsl;
+                                    "/tests/data/sequencer_song.txt --out " + bin + " --layout " + glsl +
+                                    " --production " + VANTREL_SOURCE_DIR + "/shaders/production.txt";
         EXPECT_EQ(std::system(command.c_str()), 0) << command;
         const std::string data = readText(bin);
         s.block.assign(data.begin(), data.end());
@@ -747,12 +748,12 @@ TEST(SynthEncoding, PixelsMapToSampleIndices)
 // (all when empty), their bytes one after the other.
 std::vector<uint8_t> renderSong(const std::string& synth, int side, std::vector<int> blocks = {})
 {
-    const int blockSamples = side * side, blockCount = int(44100.0 * 157.24 / blockSamples + 1.0);
+    const int blockFrames = side * side, blockCount = int(44100.0 * 157.24 / blockFrames + 1.0);
     if(blocks.empty())
         for(int k = 0; k < blockCount; ++k) blocks.push_back(k);
     std::vector<std::vector<Uniform>> draws;
     for(int k : blocks)
-        draws.push_back({{"iBlockOffset", {float(k * blockSamples)}},
+        draws.push_back({{"iBlockOffset", {float(k * blockFrames)}},
                          {"iSampleRate", {44100}},
                          {"iTexSize", {float(side)}, true},
                          {"iVolume", {1}},

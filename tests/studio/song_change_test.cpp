@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "compilers/production_compiler.h"
 #include "studio/song_change.h"
 
 namespace {
@@ -36,9 +37,12 @@ CompiledSong compiledWith(const std::string& line, const std::string& replacemen
     const std::string path = testing::TempDir() + "/" + testing::UnitTest::GetInstance()->current_test_info()->name() +
                              "." + std::to_string(getpid()) + ".song.txt";
     std::ofstream(path) << text;
-    CompiledSong song;
+    Production production;
     SourceProblem problem;
-    EXPECT_TRUE(compileSong(path, song, problem)) << problem.line << ": " << problem.message;
+    EXPECT_TRUE(compileProduction(std::string(VANTREL_SOURCE_DIR) + "/shaders/production.txt", production, problem))
+        << problem.line << ": " << problem.message;
+    CompiledSong song;
+    EXPECT_TRUE(compileSong(path, songTiming(production), song, problem)) << problem.line << ": " << problem.message;
     std::remove(path.c_str());
     return song;
 }

@@ -19,7 +19,7 @@ struct ChoiceCase {
     std::vector<Choice> choices; // made in this order on fresh settings
     int width, height, fsaa, mute;
     float side;
-    int blockSamples, sceneSelected, sceneIndex;
+    int blockFrames, sceneSelected, sceneIndex;
 };
 
 void apply(const Choice& choice)
@@ -33,7 +33,7 @@ void apply(const Choice& choice)
 // Every entry of every list (each after another, so a dead entry shows), then the sequences that matter.
 // clang-format off
 const ChoiceCase choiceCases[] = {
-    // name, choices; then width, height, fsaa, mute, side, blockSamples, sceneSelected, sceneIndex
+    // name, choices; then width, height, fsaa, mute, side, blockFrames, sceneSelected, sceneIndex
     {"resolution 0 after 2", {{resolutionList, 2}, {resolutionList, 0}}, 1920, 1080, 25, 0, 512.0f, 262144, 0, 0},
     {"resolution 1", {{resolutionList, 1}}, 960, 540, 25, 0, 512.0f, 262144, 0, 0},
     {"resolution 2", {{resolutionList, 2}}, 1024, 768, 25, 0, 512.0f, 262144, 0, 0},
@@ -49,9 +49,9 @@ const ChoiceCase choiceCases[] = {
     {"SFX 1024", {{soundBufferList, 3}}, 1920, 1080, 25, 0, 1024.0f, 1048576, 0, 0},
     {"SFX 1024 then 128", {{soundBufferList, 3}, {soundBufferList, 0}}, 1920, 1080, 25, 0, 128.0f, 16384, 0, 0},
     {"Graffiti alone", {{sceneList, 1}}, 1920, 1080, 25, 0, 512.0f, 262144, 1, 1},
-    {"Blood Cells alone", {{sceneList, 4}}, 1920, 1080, 25, 0, 512.0f, 262144, 1, 4},
+    {"the last scene alone", {{sceneList, sceneCount}}, 1920, 1080, 25, 0, 512.0f, 262144, 1, sceneCount},
     {"all scenes after one", {{sceneList, 3}, {sceneList, 0}}, 1920, 1080, 25, 0, 512.0f, 262144, 0, 0},
-    {"scene past the end", {{sceneList, 2}, {sceneList, 5}}, 1920, 1080, 25, 0, 512.0f, 262144, 1, 2},
+    {"scene past the end", {{sceneList, 2}, {sceneList, sceneCount + 1}}, 1920, 1080, 25, 0, 512.0f, 262144, 1, 2},
     {"Mute once", {{muteBox, 0}}, 1920, 1080, 25, 1, 512.0f, 262144, 0, 0},
     {"Mute twice", {{muteBox, 0}, {muteBox, 0}}, 1920, 1080, 25, 0, 512.0f, 262144, 0, 0},
     {"Mute three times", {{muteBox, 0}, {muteBox, 0}, {muteBox, 0}}, 1920, 1080, 25, 1, 512.0f, 262144, 0, 0},
@@ -87,14 +87,13 @@ TEST_P(ChoiceHandlers, SetTheFieldsOfTheSettings)
     EXPECT_EQ(settings.fsaa, expected.fsaa);
     EXPECT_EQ(settings.mute, expected.mute);
     EXPECT_EQ(settings.soundTargetSide, expected.side);
-    EXPECT_EQ(settings.blockSamples, expected.blockSamples);
+    EXPECT_EQ(settings.blockFrames, expected.blockFrames);
     EXPECT_EQ(settings.sceneSelected, expected.sceneSelected);
     EXPECT_EQ(settings.sceneIndex, expected.sceneIndex);
     // Fields the dialog never writes stay as they were.
     EXPECT_EQ(settings.paused, 0);
-    EXPECT_EQ(settings.demoEnd, 157.0);
-    EXPECT_EQ(settings.songLength, 157.0);
-    EXPECT_EQ(settings.sampleRate, 44100);
+    EXPECT_EQ(settings.demoEnd, demoLength);
+    EXPECT_EQ(settings.songLength, demoLength);
 }
 
 std::string caseName(const testing::TestParamInfo<ChoiceCase>& info)
@@ -122,7 +121,7 @@ TEST(ChoiceHandlers, ASoundTargetSideNamesTheEntryThatChoosesIt)
         settings = PlayerSettings();
         chooseFromList(soundBufferList, soundBufferSelection(side));
         EXPECT_EQ(settings.soundTargetSide, float(side));
-        EXPECT_EQ(settings.blockSamples, side * side);
+        EXPECT_EQ(settings.blockFrames, side * side);
     }
     for(int side : {0, 64, 127, 129, 384, 2048, -512}) EXPECT_EQ(soundBufferSelection(side), noSelection) << side;
     settings = PlayerSettings();

@@ -12,28 +12,14 @@
 #include <sstream>
 #include <string>
 
+#include "common/tool_run.h"
+
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void writeFile(const fs::path& path, const std::string& contents)
-{
-    std::ofstream(path, std::ios::binary) << contents;
-}
-
-int run(const std::string& command)
-{
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using toolRun::readFile;
+using toolRun::shell;
+using toolRun::writeFile;
 
 // A fresh directory with the fixture files: a shader with an include, two table units (one with CRLF line
 // ends and characters a C++ literal must escape) and a binary block with every kind of byte.
@@ -55,10 +41,10 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir); }
 
-    // Runs the tool in the fixture directory, after `shell` (a limit, say); its messages go to errors.txt.
-    int embed(const std::string& arguments, const std::string& shell = "")
+    // Runs the tool in the fixture directory, after `setup` (a limit, say); its messages go to errors.txt.
+    int embed(const std::string& arguments, const std::string& setup = "")
     {
-        return run("cd " + dir.string() + " && " + shell + VANTREL_EMBED + " " + arguments + " 2> errors.txt");
+        return shell("cd " + dir.string() + " && " + setup + VANTREL_EMBED + " " + arguments + " 2> errors.txt");
     }
     std::string errors() { return readFile(dir / "errors.txt"); }
     bool wroteOutputs() { return fs::exists(dir / "out.cpp") || fs::exists(dir / "out.h"); }
@@ -94,7 +80,7 @@ int main()
 )");
     const std::string compile =
         std::string(VANTREL_CXX) + " -std=c++20 -Wall -Wextra -Werror out.cpp print.cpp -o print";
-    ASSERT_EQ(run("cd " + dir.string() + " && " + compile + " 2> errors.txt && ./print > printed.txt"), 0)
+    ASSERT_EQ(shell("cd " + dir.string() + " && " + compile + " 2> errors.txt && ./print > printed.txt"), 0)
         << errors();
     EXPECT_EQ(readFile(dir / "printed.txt"), "mainShader 40 40|#version 130\n#define N 3\nvoid main() {}\n|\n"
                                              "firstUnit 29 29|float first() { return 1.; }\n|\n"

@@ -15,9 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "common/tool_run.h"
+
 namespace {
 
 namespace fs = std::filesystem;
+using toolRun::readFile;
 
 const std::string characterSet = " !+,-.0123456789abcdeghiklmnopqrstvwyz";
 
@@ -38,14 +41,6 @@ fs::path scratchDir()
     return dir;
 }
 
-std::string readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // Runs the compiler in an emptied scratch directory: `setup` is shell commands run first (in the same shell,
 // so a limit it sets applies to the compiler), `arguments` may name font.txt (holding `source`) and font.bin.
 Compiled run(const std::string& arguments, const std::string& setup = "", const std::string& source = "")
@@ -55,9 +50,8 @@ Compiled run(const std::string& arguments, const std::string& setup = "", const 
     std::ofstream(dir / "font.txt", std::ios::binary) << source;
     const std::string command =
         "cd '" + dir.string() + "' && " + setup + " " + VANTREL_FONTC + " " + arguments + " 2> errors.txt";
-    const int status = std::system(command.c_str());
     Compiled run;
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.exitCode = toolRun::shell(command);
     run.errors = readFile(dir / "errors.txt");
     run.wrote = fs::exists(dir / "font.bin");
     if(run.wrote) run.block = readFile(dir / "font.bin");
@@ -242,6 +236,26 @@ TEST(FontCompiler, WritesTheOverlaysIncludeOfTheDecodedWords)
     }
 }
 
+TEST(FontCompiler, DrawsASheetOfEveryGlyphAndString)
+{
+    // The overlay's own font: 38 glyphs in rows of ten, then a row per string, 48 pixels a cell; every glyph's
+    // cell has ink, and so has the cell of every character of a drawn string.
+    const fs::path dir = toolRun::scratchDirectory("fontc-sheet");
+    const toolRun::Result result = toolRun::run(dir, std::string(VANTREL_FONTC) + " '" + VANTREL_SOURCE_DIR +
+                                                         "/shaders/screen/font.txt' --sheet sheet.png");
+    ASSERT_EQ(result.exitCode, 0) << result.errors;
+    const std::string png = readFile(dir / "sheet.png");
+    ASSERT_GT(png.size(), 24u);
+    ASSERT_EQ(png.substr(1, 3), "PNG");
+    const auto bigEndian = [&](size_t at) {
+        return uint32_t(uint8_t(png[at])) << 24 | uint32_t(uint8_t(png[at + 1])) << 16 |
+               uint32_t(uint8_t(png[at + 2])) << 8 | uint8_t(png[at + 3]);
+    };
+    EXPECT_EQ(bigEndian(16), 25u * 48) << "as wide as the longest string, no partycoding this time!";
+    EXPECT_EQ(bigEndian(20), (4u + 12) * 48) << "four rows of glyphs and twelve strings";
+    fs::remove_all(dir);
+}
+
 TEST(FontCompiler, ExitsWithTwoForBadInputAndOneForAFailedWrite)
 {
     // A file size limit of 1 block (512 bytes or 1 KiB, by the shell) leaves no room for the block.
@@ -252,7 +266,7 @@ TEST(FontCompiler, ExitsWithTwoForBadInputAndOneForAFailedWrite)
         int exitCode;
         const char* message;
     } cases[] = {
-        {"no arguments", "", "", 2, "usage: vantrel-fontc FONT --out FILE"},
+        {"no arguments", "", "", 2, "usage: vantrel-fontc FONT [--out FILE]"},
         {"no output", "font.txt", "", 2, "usage:"},
         {"a missing font", "missing.txt --out font.bin", "", 2, "cannot read missing.txt: No such file"},
         {"a directory as the font", ". --out font.bin", "", 2, "cannot read .: Is a directory"},

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "glsl_es.h"
+#include "compilers/glsl_es.h"
 
 namespace {
 

@@ -18,7 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "minify/minifier.h"
+#include "common/tool_run.h"
+#include "compilers/minifier.h"
 
 namespace {
 
@@ -185,6 +186,14 @@ TEST(MinifyShaders, LeavesOutWhatNoProgramReaches)
     EXPECT_EQ(out[0], "#version 130\nconst float c=6.28;float b(float);void main(){gl_FragColor=vec4(b(c));}");
     EXPECT_EQ(out[1], "#version 130\nconst float a=acos(-1.);float b(float b){return b*a;}");
     EXPECT_EQ(out[2], "#version 130\nconst float a=acos(-1.);");
+
+    // Two programs that include the same function: the one that does not call it leaves its copy out.
+    const std::vector<std::string> included = minified({
+        "#version 130\nfloat pulse(float t) { return t; }\nvoid main() { gl_FragColor = vec4(pulse(1.0)); }\n",
+        "#version 130\nfloat pulse(float t) { return t; }\nvoid main() { gl_FragColor = vec4(0.5); }\n",
+    });
+    EXPECT_EQ(included[0], "#version 130\nfloat a(float a){return a;}void main(){gl_FragColor=vec4(a(1.));}");
+    EXPECT_EQ(included[1], "#version 130\nvoid main(){gl_FragColor=vec4(.5);}");
 }
 
 std::string repeated(const std::string& text, int times)
@@ -239,7 +248,7 @@ TEST(MinifyShaders, RefusesWhatIsNotValidOrNotHandledAndSaysWhere)
         {"#define F(x) (x * 2.0)\nvoid main() { float y = F(1.0, 2.0); }\n", 2,
          "F has 1 parameters but is given 2 arguments"},
         {"#define F(x) x\nvoid main() {\nF(1.0; }\n", 3, "the call of F is not closed"},
-        {"void main() {}\n/* open", 2, "a comment is not closed"},
+        {"void main() {}\n/* open", 2, "a comment does not close"},
         {"void main() { float x = (1.0; }\n", 1, "unexpected ';'"},
         {"void main() {\n", 1, "the text ends early"},
     };
@@ -284,19 +293,8 @@ TEST(MinifyShaders, HandsOutNoNameThatGlslReserves)
 }
 
 namespace fs = std::filesystem;
-
-std::string readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void writeFile(const fs::path& path, const std::string& contents)
-{
-    std::ofstream(path, std::ios::binary) << contents;
-}
+using toolRun::readFile;
+using toolRun::writeFile;
 
 // vantrel-minify run in a fresh directory holding two linked units, an output directory and a pipe.
 class MinifyTool : public testing::Test {
@@ -320,9 +318,7 @@ protected:
     // Its messages go to errors.txt.
     int minify(const std::string& arguments)
     {
-        const int status = std::system(
-            ("cd " + dir.string() + " && " + VANTREL_MINIFY + " " + arguments + " 2> errors.txt").c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return toolRun::shell("cd " + dir.string() + " && " + VANTREL_MINIFY + " " + arguments + " 2> errors.txt");
     }
     std::string errors() { return readFile(dir / "errors.txt"); }
 

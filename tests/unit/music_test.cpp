@@ -16,7 +16,7 @@ TEST(Music, BlockCountsReachPastTheSongByUpToOneBlock)
     {
         chooseFromList(soundBufferList, side.selection);
         EXPECT_EQ(musicBlockCount(), side.blocks) << "side " << settings.soundTargetSide;
-        EXPECT_EQ(musicBlockCount() * settings.blockSamples, side.frames);
+        EXPECT_EQ(musicBlockCount() * settings.blockFrames, side.frames);
     }
     settings = PlayerSettings{};
 }

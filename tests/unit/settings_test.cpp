@@ -13,14 +13,12 @@ TEST(Settings, StartsWithTheDefaultsOfAnUntouchedDialog)
     EXPECT_EQ(fresh.fsaa, 25);
     EXPECT_EQ(fresh.mute, 0);
     EXPECT_EQ(fresh.soundTargetSide, 512.0f);
-    EXPECT_EQ(fresh.blockSamples, 262144);
+    EXPECT_EQ(fresh.blockFrames, 262144);
     EXPECT_EQ(fresh.sceneSelected, 0);
     EXPECT_EQ(fresh.sceneIndex, 0);
     EXPECT_EQ(fresh.paused, 0);
-    EXPECT_EQ(fresh.demoEnd, 157.0);
-    EXPECT_EQ(fresh.sampleRate, 44100);
-    EXPECT_EQ(fresh.channels, 2);
-    EXPECT_EQ(fresh.songLength, 157.0);
+    EXPECT_EQ(fresh.demoEnd, demoLength);
+    EXPECT_EQ(fresh.songLength, demoLength);
     EXPECT_EQ(fresh.loadingProgress, 0.0f);
 }
 

@@ -14,17 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "common/tool_run.h"
+
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using toolRun::readFile;
 
 struct Compiled {
     int exitCode = -1;
@@ -47,11 +42,10 @@ Compiled compile(const std::string& source,
     fs::remove_all(dir);
     fs::create_directories(dir);
     std::ofstream(dir / "song.txt", std::ios::binary) << source;
-    const std::string command =
-        "cd " + dir.string() + " && " + setup + " " + VANTREL_SONGC + " " + arguments + " 2> errors.txt";
-    const int status = std::system(command.c_str());
+    const std::string command = "cd " + dir.string() + " && " + setup + " " + VANTREL_SONGC + " " + arguments +
+                                " --production " + VANTREL_SOURCE_DIR + "/shaders/production.txt 2> errors.txt";
     Compiled c;
-    c.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    c.exitCode = toolRun::shell(command);
     c.errors = readFile(dir / "errors.txt");
     c.wroteAnything = fs::exists(dir / "song.bin") || fs::exists(dir / "song.glsl");
     if(fs::exists(dir / "song.bin")) c.block = readFile(dir / "song.bin");
@@ -89,6 +83,38 @@ std::string songOfCounts(int tracks, int modules, int patterns, int notes, int d
     return s.str();
 }
 
+TEST(Songc, DumpListsThePlayedNotesSoThatAChangedNoteIsAChangedLine)
+{
+    const fs::path dir = toolRun::scratchDirectory("songc-dump");
+    const std::string fixture = readFile(std::string(VANTREL_SOURCE_DIR) + "/tests/data/sequencer_song.txt");
+    const auto dump = [&](const std::string& song) {
+        toolRun::writeFile(dir / "song.txt", song);
+        const toolRun::Result result = toolRun::run(dir, std::string(VANTREL_SONGC) + " song.txt --production " +
+                                                             VANTREL_SOURCE_DIR + "/shaders/production.txt --dump");
+        EXPECT_EQ(result.exitCode, 0) << result.errors;
+        std::vector<std::string> lines;
+        std::istringstream in(result.output);
+        for(std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    };
+    const std::vector<std::string> before = dump(fixture);
+    // pattern 0 plays at beats 2 and 10 on track 0: its second note, E4 (40), one line for each
+    EXPECT_NE(std::find(before.begin(), before.end(),
+                        "  0 3-4 beats 6.207-8.276 s pitch 40 velocity 0.75 pan 0 slide 0 line 33"),
+              before.end());
+    std::string changed = fixture;
+    changed.replace(changed.find("note 1 2 E4 0.75"), 16, "note 1 2 F4 0.75");
+    const std::vector<std::string> after = dump(changed);
+    ASSERT_EQ(after.size(), before.size());
+    std::vector<std::string> differing;
+    for(size_t i = 0; i < before.size(); ++i)
+        if(before[i] != after[i]) differing.push_back(after[i]);
+    EXPECT_EQ(differing, (std::vector<std::string>{
+                             "  0 3-4 beats 6.207-8.276 s pitch 41 velocity 0.75 pan 0 slide 0 line 33",
+                             "  0 11-12 beats 22.759-24.828 s pitch 53 velocity 0.75 pan 0 slide 0 line 33"}));
+    fs::remove_all(dir);
+}
+
 TEST(Songc, LayoutOfTheRealSongsCounts)
 {
     const Compiled c = compile(songOfCounts(10, 83, 19, 1086, 26));
@@ -103,7 +129,8 @@ TEST(Songc, LayoutOfTheRealSongsCounts)
               "#define NOTE_PITCH_OFF 2575\n#define NOTE_PAN_OFF 3661\n#define NOTE_VEL_OFF 4747\n"
               "#define NOTE_SLIDE_OFF 5833\n#define DRUM_REL_OFF 6919\n"
               "#define DRUM_INDEX 82   // instrument number of a drum track\n"
-              "#define MAX_DRUM 26   // highest drum number a song may play\n");
+              "#define MAX_DRUM 26   // highest drum number a song may play\n"
+              "const float BPM = 29.; // the production's tempo, beats per minute\n");
     ASSERT_EQ(c.block.size(), 13924u);
     EXPECT_EQ(word(c.block, 10), 0x5530) << "trk_sep(NTRK) is NMOD, 83";
     EXPECT_EQ(word(c.block, 402), 0x643E) << "ptn_sep(NPTN) is NNOT, 1086";
@@ -373,7 +400,7 @@ TEST(Songc, ExitsWithTwoForBadInputAndOneForAFailedWrite)
         std::string message;
     };
     const Row rows[] = {
-        {"", "", 2, "usage: vantrel-songc SONG --out FILE.bin --layout FILE.glsl"},
+        {"", "", 2, "usage: vantrel-songc SONG --production PRODUCTION --out FILE.bin --layout FILE.glsl"},
         {"song.txt --out song.bin", "", 2, "usage:"},
         {"song.txt --layout song.glsl", "", 2, "usage:"},
         {"song.txt --out", "", 2, "usage:"},

@@ -6,8 +6,9 @@
 // backend, the rasteriser vantrel-render runs on, drawing a frame of each scene to be matched with the
 // renderer's. SwiftShader's sin is off by up to 3e-3 at the arguments of the shaders' sin hash (about 4e4), so its
 // noise, and with it every scene, differs from Mesa's in every detail.
-// Needs VANTREL_WEB_DIR (the built folder), VANTREL_RENDER (vantrel-render) and VANTREL_WORK (a scratch
-// directory); Firefox runs when DISPLAY is set and firefox-esr is installed.
+// Needs VANTREL_WEB_DIR (the built folder), VANTREL_RENDER (vantrel-render), VANTREL_TIMELINE (the build's
+// timeline listing) and VANTREL_WORK (a scratch directory); Firefox runs when DISPLAY is set and firefox-esr is
+// installed.
 import assert from 'node:assert/strict';
 import {spawnSync} from 'node:child_process';
 import fs from 'node:fs';
@@ -22,7 +23,9 @@ const sampleRate = 44100, side = 128;
 const smallShow = {fsaa: 'None', sound: '128^2 px'};
 // The show's music: long enough that Space still finds it playing when a loaded machine takes seconds a frame.
 const showSeconds = 6;
-const sceneNames = ['Graffiti', 'Transparent Blocks', 'Voronoi Canyon', 'Blood Cells'];
+// The scenes in timeline order, from the production's listing that the build writes (VANTREL_TIMELINE).
+const sceneNames = fs.readFileSync(process.env.VANTREL_TIMELINE, 'utf8').split('\n')
+  .filter(line => line.startsWith('scene ')).map(line => line.slice(line.indexOf('"') + 1, -1));
 // Waits sized for a machine of two cores under load, where a SwiftShader frame can take seconds.
 const loadingTimeout = 600000, stepTimeout = 60000;
 

@@ -8,32 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/media_files.h"
 #include "common/output_file.h"
 #include "core/gl.h"
 #include "core/platform.h"
-
-namespace {
-
-void fail(const char* message);
-
-// stb's compressor cannot recover from a failed allocation, so one ends the program with a clear message.
-void* pngAllocate(void* previous, size_t bytes)
-{
-    void* block = std::realloc(previous, bytes);
-    if(!block) fail("Not enough memory to compress the picture as PNG.");
-    return block;
-}
-
-} // namespace
-
-#define STBIW_MALLOC(bytes) pngAllocate(nullptr, bytes)
-#define STBIW_REALLOC(block, bytes) pngAllocate(block, bytes)
-#define STBIW_FREE(block) std::free(block)
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#include <stb/stb_image_write.h>
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -171,19 +149,10 @@ const uint8_t* readPicture()
 
 std::string writePng(const std::string& path, OutputSet& outputs)
 {
-    // stb compresses the whole picture in memory and hands it over in one piece; the file is made only then, so
-    // that running out of memory while compressing leaves nothing behind.
-    struct Written {
-        const std::string& path;
-        OutputSet& outputs;
-        std::string error;
-    } written = {path, outputs, ""};
-    const auto writeFile = [](void* context, void* data, int bytes) {
-        Written& target = *static_cast<Written*>(context);
-        if(!target.outputs.add(target.path, {static_cast<const char*>(data), size_t(bytes)}))
-            target.error = target.outputs.error();
-    };
-    if(!stbi_write_png_to_func(writeFile, &written, pictureWidth, pictureHeight, 3, picture, pictureWidth * 3))
+    // The whole picture is compressed in memory first; the file is made only then, so that running out of memory
+    // while compressing leaves nothing behind.
+    std::string png;
+    if(!encodePng(picture, pictureWidth, pictureHeight, false, png))
         return "cannot write " + path + ": the picture could not be compressed";
-    return written.error;
+    return outputs.add(path, png) ? "" : outputs.error();
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/playback_clock.h"
+#include "common/clock.h"
 #include "platform/linux/linux.h"
 #include "platform/linux/sdl_common.h"
 
@@ -27,7 +28,7 @@ void fillPeriod(void*, Uint8* stream, int bytes)
     // after the song: silence
     std::memset(stream + size_t(fromSong) * frameBytes, 0, size_t(frames - fromSong) * frameBytes);
     nextFrame += fromSong;
-    playbackClock.deviceTook(steadyNanoseconds(), frames);
+    playbackClock.deviceTook(monotonicNanoseconds(), frames);
 }
 
 } // namespace
@@ -44,10 +45,10 @@ void startSdlAudio(const void* frames, uint32_t frameCount, uint32_t sampleRate,
     {
         std::fprintf(stderr, "vantrel: %s could be opened (%s); the demo plays without sound.\n", problem,
                      SDL_GetError());
-        playbackClock.start(steadyNanoseconds(), sampleRate, frameCount, false);
+        playbackClock.start(monotonicNanoseconds(), sampleRate, frameCount, false);
         return;
     }
-    playbackClock.start(steadyNanoseconds(), sampleRate, frameCount, true);
+    playbackClock.start(monotonicNanoseconds(), sampleRate, frameCount, true);
     SDL_PauseAudioDevice(device, 0);
 }
 
@@ -55,7 +56,7 @@ void pauseSdlAudio()
 {
     {
         SdlAudioLock lock(device);
-        playbackClock.pause(steadyNanoseconds());
+        playbackClock.pause(monotonicNanoseconds());
     }
     if(device) SDL_PauseAudioDevice(device, 1);
 }
@@ -64,13 +65,13 @@ void restartSdlAudio()
 {
     if(device) SDL_PauseAudioDevice(device, 0);
     SdlAudioLock lock(device);
-    playbackClock.resume(steadyNanoseconds());
+    playbackClock.resume(monotonicNanoseconds());
 }
 
 uint32_t sdlAudioFrames()
 {
     SdlAudioLock lock(device);
-    return playbackClock.position(steadyNanoseconds());
+    return playbackClock.position(monotonicNanoseconds());
 }
 
 void sdlAudioDeviceRemoved(uint32_t deviceId)

@@ -3,8 +3,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <chrono>
-
 namespace {
 
 // The sound libraries behind SDL's drivers report each device they fail to open on stderr themselves
@@ -37,13 +35,6 @@ void askForLegacyGlContext()
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
-}
-
-uint64_t steadyNanoseconds()
-{
-    return uint64_t(
-        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-            .count());
 }
 
 SDL_AudioDeviceID openSdlAudioDevice(uint32_t sampleRate, int channels, SDL_AudioCallback fill, const char*& problem)

@@ -9,9 +9,6 @@
 // immediate-mode quads stand beside GLSL 1.30 programs. Set before the window is created.
 void askForLegacyGlContext();
 
-// Steady time for the playback clock.
-uint64_t steadyNanoseconds();
-
 // A 16-bit device of `channels` at sampleRate whose `fill` hands over periods of 1024 frames (about 23 ms, the
 // clock's coarsest step), not yet started; SDL converts to whatever the device takes. 0 with `problem` ("no
 // audio driver" or "no audio device"; SDL_GetError() has the details) when there is none.

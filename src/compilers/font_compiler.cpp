@@ -11,7 +11,7 @@
 // Coordinates are glyph units in the box from -1 to 1, written as decimals or fractions such as -2/3. The font
 // has exactly the overlay's 38 glyphs (space ! + , - . 0-9 and a-z without f j u x) and its 12 strings.
 // Used by vantrel-fontc and by every program that compiles the font while it runs.
-#include "font_compiler.h"
+#include "compilers/font_compiler.h"
 
 #include <algorithm>
 #include <cctype>
@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "binary16.h"
+#include "compilers/binary16.h"
 
 namespace {
 
@@ -275,6 +275,20 @@ bool layout(const Font& font, std::vector<uint16_t>& block, Error& err)
     return true;
 }
 
+// The words of a block as the overlay reads them.
+std::vector<double> blockValues(const std::vector<unsigned char>& block)
+{
+    std::vector<double> values;
+    for(size_t i = 0; i + 1 < block.size(); i += 2)
+    {
+        const uint16_t bits = uint16_t(block[i] | block[i + 1] << 8);
+        _Float16 half;
+        std::memcpy(&half, &bits, sizeof half);
+        values.push_back(double(half));
+    }
+    return values;
+}
+
 } // namespace
 
 bool compileFont(const std::string& fontPath, std::vector<unsigned char>& block, SourceProblem& problem)
@@ -300,14 +314,7 @@ bool compileFont(const std::string& fontPath, std::vector<unsigned char>& block,
 
 std::string fontInclude(const std::vector<unsigned char>& block, const std::string& source)
 {
-    std::vector<float> values;
-    for(size_t i = 0; i + 1 < block.size(); i += 2)
-    {
-        const uint16_t bits = uint16_t(block[i] | block[i + 1] << 8);
-        _Float16 half;
-        std::memcpy(&half, &bits, sizeof half);
-        values.push_back(float(half));
-    }
+    const std::vector<double> values = blockValues(block); // binary16 values, each exactly a float
     // The glyph records after the index of word 1's glyphs: nL segments, nC circles, then nA arcs.
     bool arcs = false;
     for(int g = 0; g < int(values[1]); ++g)
@@ -332,4 +339,82 @@ std::string fontInclude(const std::vector<unsigned char>& block, const std::stri
     }
     o << ");\n#define FONT_HAS_ARCS " << (arcs ? "true" : "false") << "\n";
     return o.str();
+}
+
+namespace {
+
+// Distance in glyph units from (x, y) to the strokes of the glyph record at `record`: segments, circles, arcs.
+double glyphDistance(const std::vector<double>& v, int record, double x, double y)
+{
+    double d = 1e9;
+    int at = record;
+    for(int n = int(v[size_t(at++)]); n > 0; --n, at += 4)
+    {
+        const double ax = v[size_t(at)], ay = v[size_t(at + 1)], bx = v[size_t(at + 2)] - ax,
+                     by = v[size_t(at + 3)] - ay;
+        const double t = std::clamp(((x - ax) * bx + (y - ay) * by) / std::max(bx * bx + by * by, 1e-12), 0.0, 1.0);
+        d = std::min(d, std::hypot(x - ax - t * bx, y - ay - t * by));
+    }
+    for(int n = int(v[size_t(at++)]); n > 0; --n, at += 3)
+        d = std::min(d, std::fabs(std::hypot(x - v[size_t(at)], y - v[size_t(at + 1)]) - v[size_t(at + 2)]));
+    for(int n = int(v[size_t(at++)]); n > 0; --n, at += 5)
+    {
+        const double cx = v[size_t(at)], cy = v[size_t(at + 1)], r = v[size_t(at + 2)];
+        const double from = v[size_t(at + 3)], span = v[size_t(at + 4)] - from;
+        const double angle = std::remainder(std::atan2(y - cy, x - cx) - from - span / 2, 2 * M_PI);
+        if(std::fabs(angle) <= std::fabs(span) / 2)
+            d = std::min(d, std::fabs(std::hypot(x - cx, y - cy) - r));
+        else
+            for(double end : {from, from + span})
+                d = std::min(d, std::hypot(x - cx - r * std::cos(end), y - cy - r * std::sin(end)));
+    }
+    return d;
+}
+
+} // namespace
+
+void fontSheet(const std::vector<unsigned char>& block, int& width, int& height, std::vector<unsigned char>& rgb)
+{
+    constexpr int cell = 48, perRow = 10;
+    constexpr double unitPixels = 20, halfWidth = 0.12; // glyph units
+    const std::vector<double> v = blockValues(block);
+    const int glyphs = int(v[1]), strings = int(v[size_t(v[0])]), start = int(v[0]);
+    std::vector<std::vector<int>> rows; // the glyph records of each row, -1 for a gap
+    for(int g = 0; g < glyphs; g += perRow)
+    {
+        rows.emplace_back();
+        for(int k = g; k < std::min(glyphs, g + perRow); ++k) rows.back().push_back(int(v[size_t(3 + 2 * k)]));
+    }
+    for(int s = 0; s < strings; ++s)
+    {
+        rows.emplace_back();
+        const int chars = int(v[size_t(start + 1 + 2 * s)]), length = int(v[size_t(start + 2 + 2 * s)]);
+        for(int c = 0; c < length; ++c)
+        {
+            int record = -1;
+            for(int g = 0; g < glyphs; ++g)
+                if(v[size_t(2 + 2 * g)] == v[size_t(chars + c)]) record = int(v[size_t(3 + 2 * g)]);
+            rows.back().push_back(record);
+        }
+    }
+    size_t widest = perRow;
+    for(const auto& row : rows) widest = std::max(widest, row.size());
+    width = int(widest) * cell;
+    height = int(rows.size()) * cell;
+    rgb.assign(size_t(width) * size_t(height) * 3, 255);
+    for(size_t r = 0; r < rows.size(); ++r)
+        for(size_t c = 0; c < rows[r].size(); ++c)
+        {
+            if(rows[r][c] < 0) continue;
+            for(int py = 0; py < cell; ++py)
+                for(int px = 0; px < cell; ++px)
+                {
+                    const double x = (px + 0.5 - cell / 2.0) / unitPixels, y = (cell / 2.0 - py - 0.5) / unitPixels;
+                    const double d = glyphDistance(v, rows[r][c], x, y);
+                    const double ink = std::clamp((halfWidth - d) * unitPixels + 0.5, 0.0, 1.0);
+                    unsigned char* pixel =
+                        &rgb[((r * cell + size_t(py)) * size_t(width) + c * cell + size_t(px)) * 3];
+                    pixel[0] = pixel[1] = pixel[2] = (unsigned char)std::lround(255 * (1 - ink));
+                }
+        }
 }

@@ -1,7 +1,7 @@
 // The song compiler: the song source text to the 59 x 59 texel song-data block the synthesizer reads
 // (little-endian binary16 words) and the GLSL include with its counts, offsets and the constants it shares with
 // the synthesizer. Used by vantrel-songc and by every program that compiles a song while it runs.
-#include "song_compiler.h"
+#include "compilers/song_compiler.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,22 +11,16 @@
 #include <string>
 #include <vector>
 
-#include "binary16.h"
-#include "core/settings.h"
+#include "compilers/binary16.h"
+#include "core/audio_format.h"
 
 namespace {
 
-constexpr int blockBytes = 59 * 59 * 4;      // the sequence texture: 59 x 59 RGBA8 texels
-constexpr int maxSongWords = 6960;           // song data words the block may hold
-constexpr int drumIndex = 82;                // instrument number that makes a track a drum track
-constexpr int maxDrum = 26;                  // highest drum number the synthesizer knows
-constexpr int64_t gridPerBeat = 64;          // note and module times lie on a 1/64-beat grid
-constexpr double beatsPerSecond = 29.0 / 60; // the synthesizer's tempo: a beat lasts 60/29 s
-
-// The demo ends, and every sound with it, once the song has played for demoLength seconds: what starts later is
-// never heard. That lies within the song's last beat, which a module may still fill.
-constexpr double songEndBeats = demoLength * beatsPerSecond;
-const double lastBeatEnd = std::ceil(songEndBeats);
+constexpr int blockBytes = 59 * 59 * 4; // the sequence texture: 59 x 59 RGBA8 texels
+constexpr int maxSongWords = 6960;      // song data words the block may hold
+constexpr int drumIndex = 82;           // instrument number that makes a track a drum track
+constexpr int maxDrum = 26;             // highest drum number the synthesizer knows
+constexpr int64_t gridPerBeat = 64;     // note and module times lie on a 1/64-beat grid
 
 // The synthesizer's frequency of a pitch (semitones above C1), and the highest it can play: below half the sample
 // rate, since a higher one sounds folded back below it.
@@ -34,15 +28,24 @@ double frequencyOf(double pitch)
 {
     return 32.7 * std::pow(2.0, pitch / 12);
 }
-constexpr double halfSampleRate = PlayerSettings{}.sampleRate / 2.0;
+constexpr double halfSampleRate = sampleRate / 2.0;
 const int highestPitch = int(std::ceil(12 * std::log2(halfSampleRate / 32.7))) - 1;
 
-std::string songEndText()
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "the song ends at beat %.2f (%g s)", songEndBeats, demoLength);
-    return text;
-}
+// The demo ends, and every sound with it, once the song has played for the production's length: what starts later
+// is never heard. That lies within the song's last beat, which a module may still fill.
+struct SongEnd {
+    double seconds, beats, lastBeatEnd;
+    explicit SongEnd(const SongTiming& timing)
+        : seconds(timing.lengthSeconds), beats(timing.lengthSeconds * timing.beatsPerMinute / 60),
+          lastBeatEnd(std::ceil(beats))
+    {}
+    std::string text() const
+    {
+        char text[64];
+        std::snprintf(text, sizeof text, "the song ends at beat %.2f (%g s)", beats, seconds);
+        return text;
+    }
+};
 
 // Drums whose sound in the synthesizer is exactly 0 well before their release ends, and the beats after a note's
 // start from which it is: drum 6's click decays as exp(-100 t) with no tail (0 in single precision from 0.88 s),
@@ -75,6 +78,9 @@ struct Pattern {
 };
 
 struct Song {
+    explicit Song(const SongTiming& timing) : end(timing), beatsPerMinute(float(timing.beatsPerMinute)) {}
+    SongEnd end;
+    float beatsPerMinute; // as the synthesizer reads it
     std::vector<Track> tracks;
     std::vector<double> drumReleases;
     std::vector<Module> modules;
@@ -474,14 +480,14 @@ bool checkModule(const Song& song, const Module& m, Failure& failure)
         return fail(failure, m.line,
                     "transpose " + show(m.transpose) + " on drum track " + std::to_string(m.track) +
                         ", which plays its drum numbers untransposed");
-    if(m.start >= songEndBeats)
+    if(m.start >= song.end.beats)
         return fail(failure, m.line,
-                    "module starts at beat " + show(m.start) + ", not before " + songEndText() +
+                    "module starts at beat " + show(m.start) + ", not before " + song.end.text() +
                         ": it is never heard");
-    if(m.end > lastBeatEnd)
+    if(m.end > song.end.lastBeatEnd)
         return fail(failure, m.line,
-                    "module ends at beat " + show(m.end) + ", past " + show(lastBeatEnd) +
-                        ", the end of the song's last beat (the song ends at " + show(demoLength) + " s)");
+                    "module ends at beat " + show(m.end) + ", past " + show(song.end.lastBeatEnd) +
+                        ", the end of the song's last beat (the song ends at " + show(song.end.seconds) + " s)");
     return true;
 }
 
@@ -560,10 +566,10 @@ bool checkPlayedNotes(const Song& song, Failure& failure)
         const Track& track = song.tracks[m.track];
         for(const Note& n : song.patterns[m.pattern].notes)
         {
-            if(m.start + n.start >= songEndBeats)
+            if(m.start + n.start >= song.end.beats)
                 return fail(failure, m.line,
                             "the note of " + lineText(n.line) + " starts at beat " + show(m.start + n.start) +
-                                ", not before " + songEndText() + ": it is never heard");
+                                ", not before " + song.end.text() + ": it is never heard");
             if(track.instrument != drumIndex)
             {
                 if(!checkFrequency(n, m, track.slide, failure)) return false;
@@ -777,13 +783,40 @@ std::string layoutText(const Song& song, const Layout& l, const std::string& sou
     for(const auto& [name, value] : defines) o << "#define " << name << " " << value << "\n";
     o << "#define DRUM_INDEX " << drumIndex << "   // instrument number of a drum track\n";
     o << "#define MAX_DRUM " << maxDrum << "   // highest drum number a song may play\n";
+    o << "const float BPM = " << glslFloat(song.beatsPerMinute) << "; // the production's tempo, beats per minute\n";
     o << trackList(song) << indexText(song, l);
+    return o.str();
+}
+
+// The notes as the song plays them: per track, each module's notes at their song beats and seconds, with the
+// pitch transposed, so that a change of one note shows as one changed line in a diff.
+std::string noteList(const Song& song, double secondsPerBeat)
+{
+    std::ostringstream o;
+    o << "# the notes as the song plays them: track, song beats, seconds, pitch, velocity, pan, slide, source line\n";
+    char line[160];
+    for(size_t t = 0; t < song.tracks.size(); ++t)
+    {
+        o << "track " << t << " instrument " << show(song.tracks[t].instrument) << "\n";
+        for(const Module& m : song.modules)
+            if(m.track == int(t))
+                for(const Note& n : song.patterns[size_t(m.pattern)].notes)
+                {
+                    const double start = m.start + n.start, end = m.start + n.end;
+                    std::snprintf(line, sizeof line,
+                                  "  %d %.6g-%.6g beats %.3f-%.3f s pitch %g velocity %g pan %g slide %g line %d\n",
+                                  int(t), start, end, start * secondsPerBeat, end * secondsPerBeat,
+                                  n.pitch + m.transpose, n.vel, n.pan, n.slide, n.line);
+                    o << line;
+                }
+    }
     return o.str();
 }
 
 } // namespace
 
-bool compileSong(const std::string& songPath, CompiledSong& compiled, SourceProblem& problem)
+bool compileSong(const std::string& songPath, const SongTiming& timing, CompiledSong& compiled,
+                 SourceProblem& problem)
 {
     auto reject = [&](const Failure& f) {
         problem = {f.line, f.what};
@@ -791,7 +824,7 @@ bool compileSong(const std::string& songPath, CompiledSong& compiled, SourceProb
     };
     std::vector<std::string> lines;
     if(!readSourceLines(songPath, lines, problem)) return false;
-    Song song;
+    Song song(timing);
     Parser parser(song);
     for(size_t i = 0; i < lines.size(); ++i)
         if(!parser.line(int(i) + 1, lines[i])) return reject(parser.failure());
@@ -804,5 +837,6 @@ bool compileSong(const std::string& songPath, CompiledSong& compiled, SourceProb
                                           std::to_string(maxSongWords)});
     compiled.block = blockOf(songWords(song));
     compiled.layout = layoutText(song, layout, songPath.substr(songPath.find_last_of('/') + 1));
+    compiled.notes = noteList(song, 60 / timing.beatsPerMinute);
     return true;
 }

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "common/output_file.h"
-#include "minify/minifier.h"
-#include "source_text.h"
+#include "compilers/minifier.h"
+#include "compilers/source_text.h"
 
 int main(int argc, char** argv)
 {

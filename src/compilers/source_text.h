@@ -14,6 +14,8 @@ struct SourceProblem {
 // Reads the whole of `path` into `bytes`; false when it cannot, and `problem` says why. A pipe, which could keep
 // the reader waiting without end, is refused, and so is anything longer than 64 MiB (a device that never ends).
 bool readSourceFile(const std::string& path, std::string& bytes, SourceProblem& problem);
+// Says on stderr why a source was refused: "PATH:LINE: reason" for a line, "PROGRAM: reason" for the whole file.
+void printSourceProblem(const char* program, const std::string& path, const SourceProblem& problem);
 // Reads `path` into `lines` without their line ends; false when it cannot, and `problem` says why.
 bool readSourceLines(const std::string& path, std::vector<std::string>& lines, SourceProblem& problem);
 

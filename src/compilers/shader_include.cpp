@@ -1,5 +1,5 @@
 // Include expansion of shader sources, with the origin of every line.
-#include "common/shader_include.h"
+#include "compilers/shader_include.h"
 
 #include <sstream>
 

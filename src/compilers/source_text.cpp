@@ -1,5 +1,7 @@
 // The compilers' source files read as lines of text.
-#include "source_text.h"
+#include "compilers/source_text.h"
+
+#include <cstdio>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -77,4 +79,12 @@ TextPlace firstNonAsciiByte(const std::string& text)
             ++place.column;
     }
     return {};
+}
+
+void printSourceProblem(const char* program, const std::string& path, const SourceProblem& problem)
+{
+    if(problem.line)
+        std::fprintf(stderr, "%s:%d: %s\n", path.c_str(), problem.line, problem.message.c_str());
+    else
+        std::fprintf(stderr, "%s: %s\n", program, problem.message.c_str());
 }

@@ -1,6 +1,6 @@
 // The GLSL minifier: a lexer, a parser of just enough of GLSL 1.30 to know every declaration and the scope it
 // is seen in, the naming, and the writer.
-#include "minify/minifier.h"
+#include "compilers/minifier.h"
 
 #include <algorithm>
 #include <cctype>
@@ -9,7 +9,8 @@
 #include <map>
 #include <set>
 
-#include "minify/reference_compiler.h"
+#include "compilers/glsl_lexer.h"
+#include "compilers/reference_compiler.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ bool isKeyword(const std::string& word)
 
 // ---- tokens ----
 
-enum class Kind { word, number, symbol, directive };
+using Kind = GlslTokenKind;
 
 struct Token {
     Token(Kind kind, std::string text, int line) : kind(kind), text(std::move(text)), line(line) {}
@@ -94,120 +95,25 @@ const int maxNesting = 256; // statements in statements, brackets in brackets, m
 const int maxExpressionTokens = 30000;
 const size_t maxExpandedTokens = 1000000; // what the macros of one unit write out: no exponential growth
 
-bool isWordStart(char ch)
-{
-    return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || ch == '_';
-}
-bool isDigit(char ch)
-{
-    return ch >= '0' && ch <= '9';
-}
 bool isWordChar(char ch)
 {
-    return isWordStart(ch) || isDigit(ch);
+    return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '_';
 }
 
-// Longest first.
-const char* const operators[] = {"<<=", ">>=", "++", "--", "+=", "-=", "*=", "/=", "%=", "<<", ">>",
-                                 "<=",  ">=",  "==", "!=", "&&", "||", "^^", "&=", "|=", "^="};
-
-std::vector<Token> lex(const std::string& text, int firstLine, bool inDirective)
+Token fromLexed(const GlslToken& lexed)
 {
+    Token token{lexed.kind, lexed.text, lexed.line};
+    for(const GlslToken& part : lexed.parts) token.parts.push_back(fromLexed(part));
+    return token;
+}
+
+std::vector<Token> lex(const std::string& text)
+{
+    std::vector<GlslToken> lexed;
+    GlslLexProblem problem;
+    if(!lexGlsl(text, 1, false, lexed, problem)) throw Failure{problem.line, problem.message};
     std::vector<Token> tokens;
-    int line = firstLine;
-    bool lineStart = true;
-    size_t i = 0;
-    while(i < text.size())
-    {
-        const char ch = text[i];
-        if(ch == '\n')
-        {
-            ++line;
-            lineStart = true;
-            ++i;
-            continue;
-        }
-        if(ch == ' ' || ch == '\t' || ch == '\r' || ch == '\f' || ch == '\v')
-        {
-            ++i;
-            continue;
-        }
-        if(text.compare(i, 2, "//") == 0)
-        {
-            while(i < text.size() && text[i] != '\n') ++i;
-            continue;
-        }
-        if(text.compare(i, 2, "/*") == 0)
-        {
-            const size_t end = text.find("*/", i + 2);
-            if(end == std::string::npos) throw Failure{line, "a comment is not closed"};
-            line += int(std::count(text.begin() + long(i), text.begin() + long(end), '\n'));
-            i = end + 2;
-            continue;
-        }
-        if(ch == '#' && lineStart && !inDirective)
-        {
-            // To the end of the line, joined with the next where a backslash ends it.
-            std::string directive;
-            int lines = 0;
-            size_t j = i + 1;
-            for(; j < text.size() && text[j] != '\n'; ++j)
-            {
-                if(text[j] == '\\' && j + 1 < text.size() && text[j + 1] == '\n')
-                {
-                    ++j;
-                    ++lines;
-                    directive += ' ';
-                    continue;
-                }
-                directive += text[j];
-            }
-            Token token{Kind::directive, directive, line};
-            token.parts = lex(directive, line, true);
-            tokens.push_back(token);
-            line += lines;
-            i = j;
-            continue;
-        }
-        lineStart = false;
-        const size_t start = i;
-        if(isWordStart(ch))
-        {
-            while(i < text.size() && isWordChar(text[i])) ++i;
-            tokens.push_back({Kind::word, text.substr(start, i - start), line});
-            continue;
-        }
-        if(isDigit(ch) || (ch == '.' && i + 1 < text.size() && isDigit(text[i + 1])))
-        {
-            if(text.compare(i, 2, "0x") == 0 || text.compare(i, 2, "0X") == 0)
-            {
-                i += 2;
-                while(i < text.size() && std::isxdigit(static_cast<unsigned char>(text[i]))) ++i;
-            }
-            else
-            {
-                while(i < text.size() && isDigit(text[i])) ++i;
-                if(i < text.size() && text[i] == '.')
-                    for(++i; i < text.size() && isDigit(text[i]);) ++i;
-                const size_t sign = i + 1 < text.size() && (text[i + 1] == '+' || text[i + 1] == '-') ? 2 : 1;
-                if(i < text.size() && (text[i] == 'e' || text[i] == 'E') && i + sign < text.size() &&
-                   isDigit(text[i + sign]))
-                    for(i += sign; i < text.size() && isDigit(text[i]);) ++i;
-            }
-            while(i < text.size() && isWordChar(text[i])) ++i; // u, f, lf
-            tokens.push_back({Kind::number, text.substr(start, i - start), line});
-            continue;
-        }
-        size_t length = 1;
-        for(const char* op : operators)
-            if(text.compare(i, std::strlen(op), op) == 0)
-            {
-                length = std::strlen(op);
-                break;
-            }
-        tokens.push_back({Kind::symbol, text.substr(i, length), line});
-        i += length;
-    }
+    for(const GlslToken& token : lexed) tokens.push_back(fromLexed(token));
     return tokens;
 }
 
@@ -841,12 +747,22 @@ private:
 // every unit a program links.
 void dropUnreachable(Program& program, std::vector<std::vector<Token>>& tokens)
 {
-    std::set<int> referencedAnywhere;
-    std::vector<std::set<int>> referencedInUnit(tokens.size());
+    std::vector<std::set<int>> referencedInUnit(tokens.size()), declaredInUnit(tokens.size());
+    for(const Declaration& declaration : program.declarations)
+        if(declaration.kind != Declaration::prototype)
+            declaredInUnit[declaration.unit].insert(declaration.symbols.begin(), declaration.symbols.end());
     auto makeLive = [&](Declaration& declaration) {
         declaration.live = true;
-        referencedAnywhere.insert(declaration.references.begin(), declaration.references.end());
         referencedInUnit[declaration.unit].insert(declaration.references.begin(), declaration.references.end());
+    };
+    // A unit reaches what it names, and through the link what other units name without a declaration of their
+    // own (a prototype); a constant or prototype serves its own unit alone.
+    auto reached = [&](const Declaration& declaration, int id) {
+        if(referencedInUnit[declaration.unit].count(id)) return true;
+        if(declaration.kind == Declaration::constant || declaration.kind == Declaration::prototype) return false;
+        for(size_t u = 0; u < tokens.size(); ++u)
+            if(u != declaration.unit && referencedInUnit[u].count(id) && !declaredInUnit[u].count(id)) return true;
+        return false;
     };
     for(bool changed = true; changed;)
     {
@@ -854,11 +770,8 @@ void dropUnreachable(Program& program, std::vector<std::vector<Token>>& tokens)
         for(Declaration& declaration : program.declarations)
         {
             if(declaration.live) continue;
-            const bool unitOnly =
-                declaration.kind == Declaration::constant || declaration.kind == Declaration::prototype;
-            const std::set<int>& referenced = unitOnly ? referencedInUnit[declaration.unit] : referencedAnywhere;
             bool needed = false;
-            for(int id : declaration.symbols) needed = needed || program.symbols[id].kept || referenced.count(id);
+            for(int id : declaration.symbols) needed = needed || program.symbols[id].kept || reached(declaration, id);
             if(!needed) continue;
             makeLive(declaration);
             changed = true;
@@ -1076,7 +989,7 @@ bool minifyShaders(std::vector<ShaderUnit>& units, MinifyProblem& problem)
     {
         try
         {
-            tokens[u] = Preprocessor().run(lex(units[u].text, 1, false));
+            tokens[u] = Preprocessor().run(lex(units[u].text));
             UnitParser(tokens[u], program, u).parse();
         }
         catch(const Failure& failure)

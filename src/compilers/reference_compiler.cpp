@@ -1,5 +1,5 @@
 // The reference GLSL compiler asked about one fragment shader.
-#include "minify/reference_compiler.h"
+#include "compilers/reference_compiler.h"
 
 #include <glslang/Public/ResourceLimits.h>
 #include <glslang/Public/ShaderLang.h>

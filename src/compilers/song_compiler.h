@@ -1,0 +1,24 @@
+// The song compiler as a library: vantrel-songc and the programs that compile a song while they run share it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "compilers/source_text.h"
+
+struct CompiledSong {
+    std::vector<unsigned char> block; // the song-data texture's bytes
+    std::string layout;               // the synthesizer's layout include
+    std::string notes;                // every note as the song plays it, track by track (vantrel-songc --dump)
+};
+
+// What the song takes from the production (shaders/production.txt): the tempo, which its layout include passes
+// on to the synthesizer as BPM, and the demo's length, after which nothing is heard.
+struct SongTiming {
+    double beatsPerMinute, lengthSeconds;
+};
+
+// Compiles the song source at `songPath`. False when the song breaks a rule (`problem` gives the line and the
+// rule) or the file cannot be read as text (`problem.line` is 0 and the message says why).
+bool compileSong(const std::string& songPath, const SongTiming& timing, CompiledSong& compiled,
+                 SourceProblem& problem);
