@@ -180,16 +180,18 @@ async function waitForPresents(page, count) {
 
 // Paused, once the picture shows where the sound stopped: resolves to that position in stereo frames (the clock
 // stood still for a tenth of a second and the latest frame was drawn at it); fails after stepTimeout.
+// Paused, the show's clock runs on until the listener has heard the sound up to where it stopped, and stands
+// still there; the picture is held once a frame at that moment has been shown. (A clock that stands still for a
+// while is not enough: on a loaded machine the audio thread may stall while the show still plays.)
 function waitForHeldPicture(page) {
   return page.evaluate(timeout => new Promise((resolve, reject) => {
     const end = performance.now() + timeout;
-    let last = -1;
     const check = () => {
       const module = vantrel.show.module, frames = module.soundtrack.position();
-      if(frames === last && Math.abs(module.shownSeconds * 44100 - frames) < 0.5) return resolve(frames);
+      if(frames === module.soundtrack.heldAt() && Math.abs(module.shownSeconds * 44100 - frames) < 0.5)
+        return resolve(frames);
       if(performance.now() > end) return reject(new Error(`the picture did not stand still at ${frames}`));
-      last = frames;
-      setTimeout(check, 100);
+      setTimeout(check, 20);
     };
     check();
   }), stepTimeout);

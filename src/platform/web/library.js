@@ -79,14 +79,25 @@ mergeInto(LibraryManager.library, {
     if (Module['onSilent']) Module['onSilent'](text);
   },
 
-  vantrelStartAudio__deps: ['$vantrelAudio', '$vantrelPlayFrom', '$vantrelPlaySilently', 'vantrelAudioPosition'],
+  // Paused, the frame at which the clock stands still (it gets there once the listener has heard the sound up to
+  // where it stopped); null while the show plays.
+  $vantrelHeldAt__deps: ['$vantrelAudio', 'vantrelAudioPosition'],
+  $vantrelHeldAt: function() {
+    var audio = vantrelAudio;
+    if (audio.context) return audio.heldAt === null ? null : Math.min(audio.frameCount, Math.floor(audio.heldAt));
+    return audio.pausedAt === null ? null : _vantrelAudioPosition();
+  },
+
+  vantrelStartAudio__deps: ['$vantrelAudio', '$vantrelPlayFrom', '$vantrelPlaySilently', 'vantrelAudioPosition',
+                            '$vantrelHeldAt'],
   vantrelStartAudio: function(frames, frameCount, sampleRate, channels) {
     var audio = vantrelAudio, context = Module['audioContext'];
     audio.frameCount = frameCount;
     audio.rate = sampleRate;
     audio.clockStart = performance.now();
     // What the page (and a test) may read: the buffer, its clock and when playback began.
-    Module['soundtrack'] = {frames: frames, frameCount: frameCount, position: _vantrelAudioPosition};
+    Module['soundtrack'] = {frames: frames, frameCount: frameCount, position: _vantrelAudioPosition,
+                            heldAt: vantrelHeldAt};
     Module['playbackStartTime'] = performance.now();
     try {
       if (!context) throw new Error('this browser gives the page no audio context');
