@@ -565,16 +565,13 @@ for(const kind of browserKinds) describe(`in ${kind.name}`, {skip: kind.skip}, (
     await frame.select('#list8', 'None');
     await frame.select('#list9', '128^2 px');
     await frame.click('#party');
-    // Waited for inside the frame: Firefox's waits for a function in a frame do not end.
-    await frame.evaluate(timeout => new Promise((resolve, reject) => {
-      const end = performance.now() + timeout;
-      const check = () => {
-        if(vantrel.show.ended) return resolve();
-        if(performance.now() > end) return reject(new Error('the show did not end'));
-        setTimeout(check, 50);
-      };
-      check();
-    }), loadingTimeout);
+    // Asked again and again, each answer at once: in a frame, Firefox's waits for a function, and now and then
+    // its answer to a promise that settles later, never come.
+    const end = Date.now() + loadingTimeout;
+    while(!(await frame.evaluate(() => vantrel.show && vantrel.show.ended))) {
+      assert.ok(Date.now() < end, 'the show did not end');
+      await new Promise(resolve => setTimeout(resolve, 100));
+    }
     const state = await frame.evaluate(() => ({exitCode: vantrel.show.exitCode, played: record.starts.length > 0,
                                                message: document.getElementById('message').textContent}));
     assert.deepEqual(state, {exitCode: 0, played: true, message: ''});

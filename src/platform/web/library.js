@@ -15,13 +15,12 @@ mergeInto(LibraryManager.library, {
     });
   },
 
-  // The picture drawn since the last present is shown; frameSeconds is the song time it was drawn at.
-  vantrelPresent__deps: ['vantrelYield'],
-  vantrelPresent: function(nextFrame, frameSeconds) {
+  // The picture drawn since the last present is shown when the module next returns to the browser; frameSeconds
+  // is the song time it was drawn at.
+  vantrelPresent: function(frameSeconds) {
     Module['presents'] = (Module['presents'] || 0) + 1;
     Module['shownSeconds'] = frameSeconds;
     if (!Module['firstPresentTime']) Module['firstPresentTime'] = performance.now();
-    _vantrelYield(nextFrame);
   },
 
   // Filled by the page: 1 to end the show, 2 to pause or resume it, 3 when the WebGL context is lost

@@ -45,8 +45,8 @@ bool pumpMessages()
 {
     // Once the music plays, each frame waits for the browser's next one; the loading screens go on at once, once
     // the GPU has drawn them.
-    vantrelPresent(audioStarted, audioTime);
-    handleInput();
+    vantrelPresent(audioTime);
+    waitForBrowser(audioStarted);
     if(!audioStarted) waitForGpu();
     // Paused, the picture stays as it is once it shows where the sound stopped.
     while(settings.paused && vantrelAudioPosition() == framePosition) waitForBrowser(true);

@@ -37,9 +37,9 @@ void waitForBrowser(bool nextFrame);
 extern "C" {
 // Returns to the browser; at the next animation frame when nextFrame is true, else as soon as it has had its turn.
 void vantrelYield(bool nextFrame);
-// The same, after showing what was drawn (as a buffer swap waits for the display), drawn at song time
-// frameSeconds.
-void vantrelPresent(bool nextFrame, double frameSeconds);
+// Counts what was drawn, at song time frameSeconds, as shown; the browser shows it once the module returns to it.
+// Apart from vantrelYield: an import that sleeps is called again when the module wakes, and would count twice.
+void vantrelPresent(double frameSeconds);
 // The viewer's next input since the last call, or noInput.
 int vantrelNextInput();
 void vantrelStartAudio(const void* frames, uint32_t frameCount, uint32_t sampleRate, int channels);
