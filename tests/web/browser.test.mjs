@@ -557,23 +557,22 @@ for(const kind of browserKinds) describe(`in ${kind.name}`, {skip: kind.skip}, (
     page.errors = [];
     page.on('console', message => { if(/error|warn/.test(message.type())) page.errors.push(message.text()); });
     await page.evaluateOnNewDocument(watchPage, {});
-    await page.setContent(`<iframe src="${origin}/?size=32x18&music=0.5" allow="fullscreen 'none'" width="400" ` +
-                          'height="300"></iframe>');
+    // The frame is watched from the page that holds it, of the same origin: in Firefox, calls into a frame now and
+    // then get no answer once its show runs.
+    await page.goto(`${origin}/in-a-frame.html`);
     const frame = await (await page.waitForSelector('iframe')).contentFrame();
     await frame.waitForSelector('#party');
     assert.equal(await frame.evaluate(() => document.fullscreenEnabled), false);
     await frame.select('#list8', 'None');
     await frame.select('#list9', '128^2 px');
     await frame.click('#party');
-    // Asked again and again, each answer at once: in a frame, Firefox's waits for a function, and now and then
-    // its answer to a promise that settles later, never come.
-    const end = Date.now() + loadingTimeout;
-    while(!(await frame.evaluate(() => vantrel.show && vantrel.show.ended))) {
-      assert.ok(Date.now() < end, 'the show did not end');
-      await new Promise(resolve => setTimeout(resolve, 100));
-    }
-    const state = await frame.evaluate(() => ({exitCode: vantrel.show.exitCode, played: record.starts.length > 0,
-                                               message: document.getElementById('message').textContent}));
+    await page.waitForFunction(() => document.querySelector('iframe').contentWindow.vantrel.show?.ended,
+                               {timeout: loadingTimeout, polling: 100});
+    const state = await page.evaluate(() => {
+      const inside = document.querySelector('iframe').contentWindow;
+      return {exitCode: inside.vantrel.show.exitCode, played: inside.record.starts.length > 0,
+              message: inside.document.getElementById('message').textContent};
+    });
     assert.deepEqual(state, {exitCode: 0, played: true, message: ''});
     assert.deepEqual(page.errors.filter(text => /full.?screen|permission|feature.?policy/i.test(text)), []);
     await page.close();

@@ -14,6 +14,7 @@ export const strictPolicy = "default-src 'self'; script-src 'self' 'wasm-unsafe-
 // Resolves to the listening server; its address is http://127.0.0.1:${server.address().port}. A first path
 // segment names a fault of the host, for the tests of the page's messages: /without-FILE/ answers 404 for FILE,
 // /damaged-FILE/ serves text in its place, /policy-without-wasm/ sends the policy without 'wasm-unsafe-eval'.
+// /in-a-frame.html is a page of the same origin that holds the page in a frame of 400x300 without full screen.
 // A null policy sends none.
 export function serve(dir, policy = strictPolicy) {
   const types = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.css': 'text/css',
@@ -26,6 +27,11 @@ export function serve(dir, policy = strictPolicy) {
     const file = path.join(dir, base), fileName = path.basename(base);
     const headers = {'Content-Type': types[path.extname(file)] || 'text/plain'};
     if(policy) headers['Content-Security-Policy'] = fault[1] === 'policy' ? policy.replace(" 'wasm-unsafe-eval'", '') : policy;
+    if(name === '/in-a-frame.html') {
+      response.writeHead(200, {...headers, 'Content-Type': 'text/html'});
+      return response.end('<!DOCTYPE html><title>A frame</title><iframe src="/?size=32x18&amp;music=0.5" ' +
+                          'allow="fullscreen \'none\'" width="400" height="300"></iframe>');
+    }
     fs.readFile(file, (error, data) => {
       const missing = error || (fault[1] === 'without' && fault[2] === fileName);
       response.writeHead(missing ? 404 : 200, headers);
