@@ -5,6 +5,14 @@
 #include "core/scenes.h"
 #include "core/sync_data.h"
 
+// The Windows and web programs change neither (VANTREL_FIXED_SYNC_DATA): what their shaders do not declare costs
+// them no code.
+#ifdef VANTREL_FIXED_SYNC_DATA
+constexpr bool syncDataFixed = true;
+#else
+constexpr bool syncDataFixed = false;
+#endif
+
 const SyncTrackSet* syncTracks = &syncData::tracks;
 const MusicData* musicData = &syncData::music;
 double syncSeconds;
@@ -87,6 +95,7 @@ void setMusicData(GLuint program, double beats)
 
 void setSyncUniforms(GLuint program)
 {
+    if(syncDataFixed && syncData::tracks.count == 0 && !syncData::music.declared) return;
     if(syncTracks->count == 0 && !musicData->declared) return;
     const double beats = songBeatsAt(syncSeconds);
     const double row = beats * syncTracks->rowsPerBeat;
