@@ -218,6 +218,11 @@ bool declaresMusicData(const std::set<std::string>& declared)
                        [&](const char* name) { return declared.count(name) > 0; });
 }
 
+PackedNoteStart packedNoteStart(const SongNoteStart& note)
+{
+    return {std::lround(note.beat * 64), std::lround(note.pitch), std::lround(note.velocity * 255)};
+}
+
 std::string syncDataHeader(const Tracks& tracks, const std::set<std::string>& declared,
                            const std::vector<std::vector<SongNoteStart>>* noteStarts, const std::string& source)
 {
@@ -263,10 +268,9 @@ std::string syncDataHeader(const Tracks& tracks, const std::set<std::string>& de
             size_t column = opening.size();
             for(const SongNoteStart& note : (*noteStarts)[t])
             {
-                // The song's notes lie on its 1/64-beat grid, its pitches and velocities in a byte's range.
-                const std::string entry = "{" + std::to_string(std::lround(note.beat * 64)) + ", " +
-                                          std::to_string(std::lround(note.pitch)) + ", " +
-                                          std::to_string(std::lround(note.velocity * 255)) + "}";
+                const PackedNoteStart packed = packedNoteStart(note);
+                const std::string entry = "{" + std::to_string(packed.tick) + ", " + std::to_string(packed.pitch) +
+                                          ", " + std::to_string(packed.velocity) + "}";
                 const bool first = &note == (*noteStarts)[t].data();
                 if(column + entry.size() + 2 > 118) out << ",\n    ", column = 4;
                 else if(!first) out << ", ", column += 2;

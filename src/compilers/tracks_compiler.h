@@ -52,6 +52,13 @@ std::set<std::string> declaredFloatUniforms(const std::string& text);
 // Whether any of `declared` is a music datum of the host (iBeat, iNoteTime, iNotePitch, iNoteVelocity).
 bool declaresMusicData(const std::set<std::string>& declared);
 
+// A note start as the host keeps it in four bytes (NoteStart, core/sync.h): 1/64 song beats (the song's grid),
+// the pitch and the velocity x 255, each rounded.
+struct PackedNoteStart {
+    long tick, pitch, velocity;
+};
+PackedNoteStart packedNoteStart(const SongNoteStart& note);
+
 // The host's header (core/sync_data.h): the tracks that a shader declares, and the song's note starts when a
 // shader declares a music datum (`noteStarts` may then not be null); `source` names the tracks file.
 std::string syncDataHeader(const Tracks& tracks, const std::set<std::string>& declared,
