@@ -38,7 +38,8 @@ std::vector<std::string> wordsOf(const std::string& line)
 bool isPlainDecimal(const std::string& text)
 {
     const size_t sign = !text.empty() && text[0] == '-' ? 1 : 0;
-    const size_t digits = size_t(std::count_if(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }));
+    const size_t digits =
+        size_t(std::count_if(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }));
     const size_t points = size_t(std::count(text.begin(), text.end(), '.'));
     return digits > 0 && points <= 1 && digits + points + sign == text.size();
 }
@@ -66,9 +67,8 @@ const char* const musicDataNames[] = {"iBeat", "iNoteTime", "iNotePitch", "iNote
 std::string trackNameProblem(const std::string& name)
 {
     const bool valid = !name.empty() && !std::isdigit(static_cast<unsigned char>(name[0])) &&
-                       std::all_of(name.begin(), name.end(), [](char c) {
-                           return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
-                       });
+                       std::all_of(name.begin(), name.end(),
+                                   [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
     if(!valid) return "a track's name is a GLSL name of letters, digits and _, not " + name;
     if(name.rfind("gl_", 0) == 0 || (name.size() > 1 && name[0] == 'i' && std::isupper(name[1])))
         return "the track name " + name + " is the host's (names of i and a capital letter, and gl_, are taken)";
@@ -103,8 +103,9 @@ bool compileTracksText(const std::string& text, Tracks& tracks, SourceProblem& p
             if(keyword == "rows-per-beat")
             {
                 expect(2, "rows-per-beat N");
-                if(rowsLine) throw Failure{lineNumber, "rows-per-beat is given twice (first on line " +
-                                                           std::to_string(rowsLine) + ")"};
+                if(rowsLine)
+                    throw Failure{lineNumber,
+                                  "rows-per-beat is given twice (first on line " + std::to_string(rowsLine) + ")"};
                 if(!tracks.tracks.empty()) throw Failure{lineNumber, "rows-per-beat comes before the first track"};
                 tracks.rowsPerBeat = wholeNumber(words[1], mostRowsPerBeat, "rows-per-beat", lineNumber);
                 if(tracks.rowsPerBeat == 0) throw Failure{lineNumber, "rows-per-beat must be above 0"};
@@ -136,7 +137,8 @@ bool compileTracksText(const std::string& text, Tracks& tracks, SourceProblem& p
                 const auto* names = std::begin(trackInterpolationNames);
                 const auto* found = std::find(names, std::end(trackInterpolationNames), words[3]);
                 if(found == std::end(trackInterpolationNames))
-                    throw Failure{lineNumber, "unknown interpolation " + words[3] + " (step, linear, smooth or ramp)"};
+                    throw Failure{lineNumber,
+                                  "unknown interpolation " + words[3] + " (step, linear, smooth or ramp)"};
                 key.interpolation = int(found - names);
                 track.keys.push_back(key);
             }
@@ -170,7 +172,8 @@ bool compileTracks(const std::string& path, Tracks& tracks, SourceProblem& probl
 std::string tracksText(const Tracks& tracks)
 {
     std::ostringstream out;
-    out << "# Sync tracks: rows-per-beat N, then each track NAME with its keys, key ROW VALUE step|linear|smooth|ramp\n"
+    out << "# Sync tracks: rows-per-beat N, then each track NAME with its keys, key ROW VALUE "
+           "step|linear|smooth|ramp\n"
         << "# (see src/compilers/tracks_compiler.cpp). A shader reads a track as `uniform float NAME;`.\n"
         << "rows-per-beat " << tracks.rowsPerBeat << "\n";
     for(const Track& track : tracks.tracks)
@@ -192,8 +195,8 @@ std::set<std::string> declaredFloatUniforms(const std::string& text)
     {
         if(tokens[i].text != "uniform") continue;
         size_t at = i + 1;
-        while(at < tokens.size() && (tokens[at].text == "highp" || tokens[at].text == "mediump" ||
-                                     tokens[at].text == "lowp"))
+        while(at < tokens.size() &&
+              (tokens[at].text == "highp" || tokens[at].text == "mediump" || tokens[at].text == "lowp"))
             ++at;
         if(at >= tokens.size() || tokens[at].text != "float") continue;
         // NAME [SIZE], NAME ... ;
@@ -272,8 +275,10 @@ std::string syncDataHeader(const Tracks& tracks, const std::set<std::string>& de
                 const std::string entry = "{" + std::to_string(packed.tick) + ", " + std::to_string(packed.pitch) +
                                           ", " + std::to_string(packed.velocity) + "}";
                 const bool first = &note == (*noteStarts)[t].data();
-                if(column + entry.size() + 2 > 118) out << ",\n    ", column = 4;
-                else if(!first) out << ", ", column += 2;
+                if(column + entry.size() + 2 > 118)
+                    out << ",\n    ", column = 4;
+                else if(!first)
+                    out << ", ", column += 2;
                 out << entry;
                 column += entry.size();
             }

@@ -17,7 +17,7 @@ struct SyncKey {
 };
 
 struct SyncTrack {
-    const char* name; // the uniform's name
+    const char* name;    // the uniform's name
     const SyncKey* keys; // rows ascending
     int keyCount;
 };
@@ -40,7 +40,7 @@ struct SongTrackNotes {
     int count;
 };
 struct MusicData {
-    bool declared; // some shader reads a music datum: the host sets them
+    bool declared;                // some shader reads a music datum: the host sets them
     const SongTrackNotes* tracks; // by song track number
     int trackCount;
 };

@@ -77,8 +77,8 @@ void useTracks()
     for(size_t t = 0; t < tracks.tracks.size(); ++t)
     {
         for(const TrackKey& key : tracks.tracks[t].keys)
-            live.keys[t].push_back({key.row, std::strtof(key.value.c_str(), nullptr),
-                                    SyncInterpolation(key.interpolation)});
+            live.keys[t].push_back(
+                {key.row, std::strtof(key.value.c_str(), nullptr), SyncInterpolation(key.interpolation)});
         live.list.push_back({tracks.tracks[t].name.c_str(), live.keys[t].data(), int(live.keys[t].size())});
     }
     live.set = {tracks.rowsPerBeat, live.list.data(), int(live.list.size())};

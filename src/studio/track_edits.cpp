@@ -109,8 +109,7 @@ TrackEditResult applyTrackKey(TrackEdits& edits, TrackEditKey key)
         edits.naming = true;
         break;
     case TrackEditKey::remove:
-    case TrackEditKey::interpolation:
-    {
+    case TrackEditKey::interpolation: {
         if(edits.tracks.tracks.empty()) break;
         Track& track = edits.tracks.tracks[size_t(edits.track)];
         auto at = keyIterator(track, edits.row);
@@ -144,8 +143,7 @@ TrackEditResult applyTrackKey(TrackEdits& edits, TrackEditKey key)
         break;
     }
     case TrackEditKey::undo:
-    case TrackEditKey::redo:
-    {
+    case TrackEditKey::redo: {
         std::vector<Tracks>& from = key == TrackEditKey::undo ? edits.undone : edits.redone;
         std::vector<Tracks>& to = key == TrackEditKey::undo ? edits.redone : edits.undone;
         if(from.empty())

@@ -8,27 +8,27 @@
 #include "compilers/tracks_compiler.h"
 
 enum class TrackEditKey {
-    up,           // a row earlier
-    down,         // a row later
-    beatUp,       // a beat earlier
-    beatDown,     // a beat later
-    left,         // the track before
-    right,        // the track after
-    enter,        // the typed value becomes the key at the cursor; a typed name a new track
-    erase,        // the last typed character goes
-    remove,       // the key at the cursor goes
+    up,            // a row earlier
+    down,          // a row later
+    beatUp,        // a beat earlier
+    beatDown,      // a beat later
+    left,          // the track before
+    right,         // the track after
+    enter,         // the typed value becomes the key at the cursor; a typed name a new track
+    erase,         // the last typed character goes
+    remove,        // the key at the cursor goes
     interpolation, // the key at or above the cursor takes the next interpolation
-    newTrack,     // a name is typed from here on
+    newTrack,      // a name is typed from here on
     undo,
     redo,
-    cancel,       // what is being typed goes
+    cancel, // what is being typed goes
 };
 
 struct TrackEdits {
     Tracks tracks;
-    int track = 0;      // the cursor's column, into tracks.tracks
-    int row = 0;        // the cursor's row
-    std::string typed;  // the value or name being typed
+    int track = 0;       // the cursor's column, into tracks.tracks
+    int row = 0;         // the cursor's row
+    std::string typed;   // the value or name being typed
     bool naming = false; // `typed` is a new track's name
     std::string refusal; // why the last key did nothing, for the panel
     std::vector<Tracks> undone, redone;

@@ -43,7 +43,7 @@ TEST(SyncUniforms, aDeclaredTrackAndTheMusicDataFollowTheDemoTime)
 
     const SyncKey keys[] = {{0, 0, linearKey}, {8, 1, stepKey}};
     const SyncTrack trackList[] = {{"flash", keys, 2}, {"unread", keys, 2}};
-    const SyncTrackSet tracks = {4, trackList, 2}; // a beat (60/BPM s) is 4 rows: the ramp lasts two beats
+    const SyncTrackSet tracks = {4, trackList, 2};            // a beat (60/BPM s) is 4 rows: the ramp lasts two beats
     const NoteStart notes[] = {{64, 45, 255}, {128, 50, 51}}; // at beats 1 and 2
     const SongTrackNotes songTracks[] = {{nullptr, 0}, {notes, 2}};
     const MusicData music = {true, songTracks, 2};
@@ -72,11 +72,13 @@ TEST(SyncUniforms, aDeclaredTrackAndTheMusicDataFollowTheDemoTime)
     for(const Case& c : cases)
     {
         const Vec4 got = drawnAt(program, c.beats * secondsPerBeat);
-        for(int i = 0; i < 4; ++i) EXPECT_NEAR(got[i], c.expected[i], 1.5 / 255) << "beat " << c.beats << " value " << i;
+        for(int i = 0; i < 4; ++i)
+            EXPECT_NEAR(got[i], c.expected[i], 1.5 / 255) << "beat " << c.beats << " value " << i;
     }
     // Before a song track's first note the time since is far beyond any decay.
-    const GLuint before = programOf("#version 130\nuniform float iNoteTime[2];\nout vec4 colour;\n"
-                                    "void main() { colour = vec4(step(1e5, iNoteTime[0]), step(1e5, iNoteTime[1]), 0, 1); }\n");
+    const GLuint before =
+        programOf("#version 130\nuniform float iNoteTime[2];\nout vec4 colour;\n"
+                  "void main() { colour = vec4(step(1e5, iNoteTime[0]), step(1e5, iNoteTime[1]), 0, 1); }\n");
     EXPECT_EQ(drawnAt(before, 0.5 * secondsPerBeat)[0], 1.f);
     EXPECT_EQ(drawnAt(before, 0.5 * secondsPerBeat)[1], 1.f);
     syncTracks = compiledTracks;

@@ -101,10 +101,7 @@ TEST(TrackEdits, RefusesWhatCannotBeAndMovesWithinTheTracks)
         applyTrackKey(edits, K::cancel);
         if(c.naming) applyTrackKey(edits, K::newTrack);
         typeIntoTrack(edits, c.typed);
-        if(edits.refusal.empty())
-        {
-            EXPECT_FALSE(applyTrackKey(edits, K::enter).changed) << c.typed;
-        }
+        if(edits.refusal.empty()) { EXPECT_FALSE(applyTrackKey(edits, K::enter).changed) << c.typed; }
         EXPECT_EQ(edits.refusal.rfind(c.refusal, 0), 0u) << c.typed << ": " << edits.refusal;
     }
     // The cursor stays on the tracks and rows there are.

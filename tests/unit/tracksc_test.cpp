@@ -32,8 +32,8 @@ protected:
 
     toolRun::Result compile(const std::string& extra = "")
     {
-        return toolRun::run(dir, std::string(VANTREL_TRACKSC) + " shaders/tracks.txt --header sync.h --shaders shaders" +
-                                     extra);
+        return toolRun::run(dir, std::string(VANTREL_TRACKSC) +
+                                     " shaders/tracks.txt --header sync.h --shaders shaders" + extra);
     }
     std::string header() { return toolRun::readFile(dir / "sync.h"); }
 
@@ -135,18 +135,26 @@ TEST(TracksText, ReadsBackAsWritten)
 
 TEST(SyncTrackValue, FollowsEachInterpolationAndHoldsAtTheEnds)
 {
-    const SyncKey keys[] = {{8, 1, linearKey}, {16, 3, smoothKey}, {24, 1, rampKey}, {32, 5, stepKey},
-                            {40, 0, linearKey}};
+    const SyncKey keys[] = {
+        {8, 1, linearKey}, {16, 3, smoothKey}, {24, 1, rampKey}, {32, 5, stepKey}, {40, 0, linearKey}};
     const SyncTrack track = {"t", keys, 5};
     struct Case {
         double row;
         float value;
     };
     const Case cases[] = {
-        {0, 1},    {8, 1},       {12, 2},  {14, 2.5f}, // before the first key, linear
-        {18, 3 - 2 * (0.25f * 0.25f * (3 - 2 * 0.25f))}, {20, 2},         // smoothstep
-        {26, 1 + 4 * 0.0625f}, {28, 2},                                   // a square ease-in
-        {32, 5},   {39.9, 5},    {40, 0},  {100, 0},   // held, and after the last key
+        {0, 1},
+        {8, 1},
+        {12, 2},
+        {14, 2.5f}, // before the first key, linear
+        {18, 3 - 2 * (0.25f * 0.25f * (3 - 2 * 0.25f))},
+        {20, 2}, // smoothstep
+        {26, 1 + 4 * 0.0625f},
+        {28, 2}, // a square ease-in
+        {32, 5},
+        {39.9, 5},
+        {40, 0},
+        {100, 0}, // held, and after the last key
     };
     for(const Case& c : cases) EXPECT_FLOAT_EQ(syncTrackValue(track, c.row), c.value) << "row " << c.row;
     const SyncTrack empty = {"e", nullptr, 0};
