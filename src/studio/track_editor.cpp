@@ -224,14 +224,19 @@ bool takeKey(const SDL_KeyboardEvent& key)
     case SDLK_TAB: return false; // play and pause, and the panel, as everywhere
     default: break;
     }
-    if(control && key.keysym.sym == SDLK_z) apply(shift ? TrackEditKey::redo : TrackEditKey::undo);
-    if(control && key.keysym.sym == SDLK_y) apply(TrackEditKey::redo);
-    if(!control && !edits.naming && (key.keysym.sym == SDLK_n || key.keysym.sym == SDLK_i))
+    const SDL_Keycode code = key.keysym.sym;
+    if(control && code == SDLK_z) apply(shift ? TrackEditKey::redo : TrackEditKey::undo);
+    if(control && code == SDLK_y) apply(TrackEditKey::redo);
+    if(control || edits.naming) return true; // a name's letters come as text
+    if(code == SDLK_n || code == SDLK_i)
     {
-        apply(key.keysym.sym == SDLK_n ? TrackEditKey::newTrack : TrackEditKey::interpolation);
+        apply(code == SDLK_n ? TrackEditKey::newTrack : TrackEditKey::interpolation);
         dropNextText = true;
+        return true;
     }
-    return true;
+    // A value's characters come as text; the other keys stay the studio's (P, M, Home, ...).
+    return (code >= SDLK_0 && code <= SDLK_9) || (code >= SDLK_KP_1 && code <= SDLK_KP_PERIOD) ||
+           code == SDLK_PERIOD || code == SDLK_MINUS || code == SDLK_KP_MINUS;
 }
 
 const char* const interpolationMarks[] = {"_", "/", "~", "^"}; // step, linear, smooth, ramp
@@ -294,6 +299,7 @@ void openTrackEditor(const std::string& root)
     songStamp = stampOf(songPath);
     productionStamp = stampOf(productionPath);
     readTracks(false);
+    musicData = &liveMusic.data; // declared: the shaders being edited may read them at any save
     readSong();
     lastPoll = monotonicSeconds();
 }

@@ -34,10 +34,15 @@ savedAs() { [ "$(grep -v '^#' "$tracks")" = "$(printf "$1")" ]; }
 saves() { studioLines '^vantrel-studio: tracks: saved shaders/tracks.txt'; }
 
 log "the track flash named and a key of 1 typed at the playhead (row 116: 14.5 beats of 8 rows)"
-studioKeys t n f l a s h Return 1 Return
-waitUntil "$studioAnswerSeconds" "the key saved" studioLinesAbove '^vantrel-studio: tracks: saved' 1
+studioKeys t n f l a s h Return
+waitUntil "$studioAnswerSeconds" "the new track saved" studioLinesAbove '^vantrel-studio: tracks: saved' 0
+studioKeys 1 Return
+typed=$(now)
 waitUntil "$studioAnswerSeconds" "the green picture" greenShown
+log "the green picture is shown $(secondsBetween "$typed" "$(now)") s after the key's Enter"
+waitUntil "$studioAnswerSeconds" "the key saved" studioLinesAbove '^vantrel-studio: tracks: saved' 1
 savedAs 'rows-per-beat 8\n\ntrack flash\nkey 116 1 linear' || fail "tracks.txt is not what was typed: $(cat "$tracks")"
+# P is the studio's while the editor has the keys.
 studioFrame
 [ "$frameTime" = 30.000000000 ] || fail "the time moved from 30 s to $frameTime s with the key"
 
