@@ -84,14 +84,15 @@ def main():
     if not upx:
         fail("UPX is not installed", 2)
 
-    # Each part: its name and the byte strings that are its content in the program.
+    # Each part: its name, the byte strings that are its content in the program, and whether it must be found there
+    # (the tracks and the production's tables may be compiled away or into the code).
     parts = []
     text = next(s for s in sections(exe) if s[0] == ".text")
-    parts.append(("code (.text)", [exe[text[1]:text[1] + text[2]]]))
+    parts.append(("code (.text)", [exe[text[1]:text[1] + text[2]]], True))
     for name in shader_files:
-        parts.append(("shader " + name[:-5], [open(os.path.join(expanded, name), "rb").read() + b"\0"]))
-    parts.append(("song (song.bin)", [song]))
-    parts.append(("font (font.bin)", [font]))
+        parts.append(("shader " + name[:-5], [open(os.path.join(expanded, name), "rb").read() + b"\0"], True))
+    parts.append(("song (song.bin)", [song], True))
+    parts.append(("font (font.bin)", [font], True))
     # The sync tracks: their names and keys; the music data: the song's note starts.
     tracks = c_strings(re.findall(r'\{"(\w+)", ', sync))
     for keys in re.findall(r"SyncKey track\d+Keys\[\] = \{(.*)\};", sync):
@@ -100,7 +101,7 @@ def main():
                                for r, v, i in re.findall(r"\{(\d+), ([-\d.e]+)\.?f, (\w+)\}", keys)))
     for notes in re.findall(r"NoteStart songTrack\d+Notes\[\] = \{(.*?)\};", sync, re.S):
         tracks.append(b"".join(struct.pack("<HBB", *map(int, n)) for n in re.findall(r"\{(\d+), (\d+), (\d+)\}", notes)))
-    parts.append(("sync tracks and music data", tracks))
+    parts.append(("sync tracks and music data", tracks, False))
     # The production's tables as the host has them: scene names, kaleidoscope windows and card fades (the shaders'
     # own copies of the windows and cards are in their texts).
     production = c_strings(re.findall(r'^scene \d+ \S+ \S+ \S+ \S+ "(.*)"$', timeline, re.M))
@@ -109,12 +110,12 @@ def main():
         production.append(struct.pack("<d", float(end)))
     for fade_in, fade_out in re.findall(r"^card \d+ (\S+) (\S+)", timeline, re.M):
         production.append(struct.pack("<2d", float(fade_in), float(fade_out)))
-    parts.append(("production tables", production))
+    parts.append(("production tables", production, False))
 
     with tempfile.TemporaryDirectory() as scratch:
         whole = pack(upx, exe, scratch)
         rows = []
-        for name, contents in parts:
+        for name, contents, needed in parts:
             without = bytearray(exe)
             size = 0
             for content in contents:
@@ -124,6 +125,8 @@ def main():
                     continue
                 without[at:at + len(content)] = bytes(len(content))
                 size += len(content)
+            if needed and size == 0:
+                fail("the %s is not in %s as it was embedded" % (name, unpacked_path), 1)
             rows.append((name, size, whole - pack(upx, bytes(without), scratch) if size else 0))
     measured = sum(cost for _, _, cost in rows)
     lines = ["# The party build's vantrel.exe: %d bytes, %d below the limit of 24576; packed data %d bytes" %
