@@ -2,7 +2,9 @@
 """What each part of the party build costs in the packed vantrel.exe: the code, each shader, the song, the font,
 the sync tracks and music data, and the production's tables. Prints the table and writes it to a file.
 
-usage: size_report.py UNPACKED.exe PACKED.exe GENERATED_DIR REPORT.txt
+usage: size_report.py UNPACKED.exe GENERATED_DIR REPORT.txt
+
+Run before the build packs the program, so that a program over the limit has its report too.
 
 A part's cost is measured by packing without it: its bytes in the unpacked program are set to zero (which packs to
 almost nothing) and the program packed again with UPX (LZMA, --best: quicker than the build's --ultra-brute, and
@@ -65,12 +67,11 @@ def c_strings(text):
 
 
 def main():
-    if len(sys.argv) != 5:
-        fail("usage: size_report.py UNPACKED.exe PACKED.exe GENERATED_DIR REPORT.txt", 2)
-    unpacked_path, packed_path, generated, report_path = sys.argv[1:]
+    if len(sys.argv) != 4:
+        fail("usage: size_report.py UNPACKED.exe GENERATED_DIR REPORT.txt", 2)
+    unpacked_path, generated, report_path = sys.argv[1:]
     try:
         exe = open(unpacked_path, "rb").read()
-        packed_size = os.path.getsize(packed_path)
         expanded = os.path.join(generated, "expanded")
         shader_files = sorted(f for f in os.listdir(expanded) if f.endswith(".frag"))
         song = open(os.path.join(generated, "song.bin"), "rb").read()
@@ -114,6 +115,7 @@ def main():
 
     with tempfile.TemporaryDirectory() as scratch:
         whole = pack(upx, exe, scratch)
+        packed_file = os.path.getsize(os.path.join(scratch, "out.exe"))
         rows = []
         for name, contents, needed in parts:
             without = bytearray(exe)
@@ -129,8 +131,8 @@ def main():
                 fail("the %s is not in %s as it was embedded" % (name, unpacked_path), 1)
             rows.append((name, size, whole - pack(upx, bytes(without), scratch) if size else 0))
     measured = sum(cost for _, _, cost in rows)
-    lines = ["# The party build's vantrel.exe: %d bytes, %d below the limit of 24576; packed data %d bytes" %
-             (packed_size, 24576 - packed_size, whole),
+    lines = ["# The party build's vantrel.exe packed (UPX --lzma --best): %d bytes of packed data, about %d bytes of"
+             " file" % (whole, packed_file),
              "# part, bytes in the program, packed cost in bytes (packing without it: see size_report.py)",
              "%-32s %8s %8s" % ("part", "bytes", "packed")]
     for name, size, cost in rows:
