@@ -244,13 +244,17 @@ const char* const interpolationMarks[] = {"_", "/", "~", "^"}; // step, linear, 
 void grid(int cursorRow, int headRow, double headBeats)
 {
     const std::vector<Track>& tracks = edits.tracks.tracks;
-    const int columns = 1 + int(tracks.size());
-    if(!ImGui::BeginTable("rows", columns,
+    // A table has at most 64 columns: the tracks around the cursor's.
+    constexpr int mostShown = 63;
+    const int count = int(tracks.size()), columnsShown = std::min(count, mostShown);
+    const size_t first = size_t(std::clamp(edits.track - columnsShown / 2, 0, count - columnsShown)),
+                 end = first + size_t(columnsShown);
+    if(!ImGui::BeginTable("rows", 1 + columnsShown,
                           ImGuiTableFlags_Borders | ImGuiTableFlags_SizingFixedFit | ImGuiTableFlags_ScrollX))
         return;
     ImGui::TableSetupColumn("row");
     char label[96];
-    for(size_t t = 0; t < tracks.size(); ++t)
+    for(size_t t = first; t < end; ++t)
     {
         // The value at the playhead beside the name.
         std::snprintf(label, sizeof label, "%s %.3f", tracks[t].name.c_str(),
@@ -268,9 +272,9 @@ void grid(int cursorRow, int headRow, double headBeats)
             ImGui::Text("%5d  beat %d", row, row / rowsPerBeat);
         else
             ImGui::TextDisabled("%5d", row);
-        for(size_t t = 0; t < tracks.size(); ++t)
+        for(size_t t = first; t < end; ++t)
         {
-            ImGui::TableSetColumnIndex(int(t) + 1);
+            ImGui::TableSetColumnIndex(int(t - first) + 1);
             const bool cursor = row == cursorRow && int(t) == edits.track;
             if(cursor) ImGui::TableSetBgColor(ImGuiTableBgTarget_CellBg, IM_COL32(40, 90, 160, 255));
             if(cursor && !edits.naming && !edits.typed.empty())
