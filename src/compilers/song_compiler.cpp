@@ -813,6 +813,19 @@ std::string noteList(const Song& song, double secondsPerBeat)
     return o.str();
 }
 
+// Every track's notes by their start, as noteList plays them.
+std::vector<std::vector<SongNoteStart>> noteStartsOf(const Song& song)
+{
+    std::vector<std::vector<SongNoteStart>> tracks(song.tracks.size());
+    for(const Module& m : song.modules)
+        for(const Note& n : song.patterns[size_t(m.pattern)].notes)
+            tracks[size_t(m.track)].push_back({m.start + n.start, n.pitch + m.transpose, n.vel});
+    for(std::vector<SongNoteStart>& notes : tracks)
+        std::stable_sort(notes.begin(), notes.end(),
+                         [](const SongNoteStart& a, const SongNoteStart& b) { return a.beat < b.beat; });
+    return tracks;
+}
+
 } // namespace
 
 bool compileSong(const std::string& songPath, const SongTiming& timing, CompiledSong& compiled,
@@ -838,5 +851,6 @@ bool compileSong(const std::string& songPath, const SongTiming& timing, Compiled
     compiled.block = blockOf(songWords(song));
     compiled.layout = layoutText(song, layout, songPath.substr(songPath.find_last_of('/') + 1));
     compiled.notes = noteList(song, 60 / timing.beatsPerMinute);
+    compiled.noteStarts = noteStartsOf(song);
     return true;
 }

@@ -6,10 +6,17 @@
 
 #include "compilers/source_text.h"
 
+// A note where it starts, for the music data the host gives the shaders: song beats, the pitch as played
+// (transposed; a drum track's drum number) and the velocity.
+struct SongNoteStart {
+    double beat, pitch, velocity;
+};
+
 struct CompiledSong {
     std::vector<unsigned char> block; // the song-data texture's bytes
     std::string layout;               // the synthesizer's layout include
     std::string notes;                // every note as the song plays it, track by track (vantrel-songc --dump)
+    std::vector<std::vector<SongNoteStart>> noteStarts; // by song track, beats ascending
 };
 
 // What the song takes from the production (shaders/production.txt): the tempo, which its layout include passes

@@ -6,6 +6,7 @@
 #include "core/platform.h"
 #include "core/screen.h"
 #include "core/settings.h"
+#include "core/sync.h"
 
 double audioTime;
 void (*framePassDone)(FramePass pass);
@@ -50,6 +51,7 @@ void drawScenePass(const SceneProgram& scene, float sceneTime)
 {
     gl.bindFramebuffer(GL_FRAMEBUFFER, sceneFramebuffer);
     gl.useProgram(scene.program);
+    setSyncUniforms(scene.program);
     gl.uniform1f(scene.time, sceneTime);
     gl.uniform2f(scene.resolution, float(settings.width), float(settings.height));
     drawFullScreenQuad();
@@ -66,6 +68,7 @@ void drawOverlayPass(float frameTime)
     gl.bindFramebuffer(GL_FRAMEBUFFER, 0);
     const OverlayProgram& overlay = frameTime >= titlesEnd ? overlayAfterTitles : overlayProgram;
     gl.useProgram(overlay.program);
+    setSyncUniforms(overlay.program);
     gl.uniform2f(overlay.resolution, float(settings.width), float(settings.height));
     gl.uniform1f(overlay.fontWidth, float(fontDataWidth));
     gl.uniform1f(overlay.time, frameTime);
@@ -83,6 +86,7 @@ void drawFrame()
 {
     const TimelinePoint point = timelineAt(audioTime, settings.sceneSelected, settings.sceneIndex, settings.demoEnd);
     if(point.scene == demoOver) quitNow();
+    syncSeconds = point.frameTime;
     // No viewport is set and nothing is cleared: the last loading screen's viewport holds, and every pass
     // overwrites each pixel of its target.
     drawScenePass(sceneProgramAt(point.scene, point.sceneTime), point.sceneTime);

@@ -5,6 +5,7 @@
 #include "core/gl_objects.h"
 #include "core/platform.h"
 #include "core/settings.h"
+#include "core/sync.h"
 
 GLuint sceneFramebuffer, offscreenImage;
 GLuint loadingProgram, postProgram;
@@ -92,6 +93,7 @@ bool showLoadingScreen()
 void drawPostProcess(float time)
 {
     gl.useProgram(postProgram);
+    setSyncUniforms(postProgram);
     gl.uniform2f(postUniforms.resolution, float(settings.width), float(settings.height));
     gl.uniform1f(postUniforms.fsaa, float(settings.fsaa));
     gl.uniform1i(postUniforms.channel0, 0);

@@ -26,6 +26,7 @@
 #include "studio/music_jobs.h"
 #include "studio/panel.h"
 #include "studio/sources.h"
+#include "studio/track_editor.h"
 #include "studio/window.h"
 
 namespace {
@@ -53,7 +54,8 @@ std::string usage()
            "1-" +
            std::to_string(lastSceneKey) +
            " one scene alone, Tab hide the panel, P picture (frame-SECONDS.png), M soundtrack (music.wav), R reload\n"
-           "everything. An export never replaces a file: it takes the next free name (music-2.wav, music-3.wav, "
+           "everything, T the track editor (shaders/tracks.txt; Esc gives the keys back).\n"
+           "An export never replaces a file: it takes the next free name (music-2.wav, music-3.wav, "
            "...).\n"
            "Numbers and times are plain decimals (12.5).\n";
 }
@@ -145,6 +147,7 @@ void handleKey(const SDL_KeyboardEvent& key)
     case SDLK_p: return requestPicture();
     case SDLK_m: return writeMusic();
     case SDLK_r: studio.reloadRequested = true; return;
+    case SDLK_t: return focusTrackEditor();
     default:
         if(key.keysym.sym >= SDLK_0 && key.keysym.sym <= SDLK_0 + lastSceneKey) chooseScene(key.keysym.sym - SDLK_0);
     }
@@ -285,6 +288,7 @@ int main(int argc, char** argv)
     builtSong.block.assign(embedded::songData, embedded::songData + sizeof embedded::songData);
     startSoundtrack(builtSong, embedded::soundShader.text);
     openSourceTree(options.source);
+    openTrackEditor(options.source);
     std::printf("vantrel-studio: watching %s/shaders\n", options.source.c_str());
     std::fflush(stdout);
     running = true;

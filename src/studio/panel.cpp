@@ -21,7 +21,9 @@
 #include "studio/controls.h"
 #include "studio/gpu_timers.h"
 #include "studio/music_jobs.h"
+#include "studio/size_report_panel.h"
 #include "studio/sources.h"
+#include "studio/track_editor.h"
 #include "studio/window.h"
 
 namespace {
@@ -149,6 +151,7 @@ void startPanel()
 
 bool panelTakes(const SDL_Event& event)
 {
+    if(trackEditorTakes(event)) return true;
     // The time field has the keyboard while it is active (io.WantTextInput comes a frame late, after the keys).
     const bool typing = timeFieldId != 0 && ImGui::GetActiveID() == timeFieldId;
     // The letter of a key that puts the keyboard into a field must not land in it.
@@ -227,14 +230,17 @@ void drawPanel(double frameSeconds)
         ImGui::PopStyleColor();
         if(ImGui::CollapsingHeader("Events"))
             for(const std::string& event : sourceEvents()) ImGui::TextWrapped("%s", event.c_str());
+        sizeReportSection();
         if(ImGui::CollapsingHeader("Keys"))
             ImGui::Text("Space play/pause   Left/Right -1/+1 s   Shift: -10/+10 s\n"
                         "PageUp/PageDown previous/next scene   Home start   G type a time\n"
                         "A/B loop marks   L loop on/off   -/= slower/faster   Backspace 1x\n"
                         "0 all scenes, 1-%d one scene alone   Tab hide the panel\n"
-                        "P picture (PNG)   M soundtrack (WAV)   R reload everything",
+                        "P picture (PNG)   M soundtrack (WAV)   R reload everything\n"
+                        "T track editor (Esc: the keys back)",
                         lastSceneKey);
         ImGui::End();
+        drawTrackEditor();
     }
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
