@@ -148,8 +148,10 @@ std::string fpsText(double fps)
 // ffmpeg reading the frames as the renderer reads them from GL, from its standard input.
 std::vector<std::string> rawFramesInput(double fps)
 {
-    return {"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f", "rawvideo", "-pix_fmt", "rgb24",
-            "-s", sizeText(), "-r", fpsText(fps), "-i", "pipe:0"};
+    // clang-format off
+    return {"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y",
+            "-f", "rawvideo", "-pix_fmt", "rgb24", "-s", sizeText(), "-r", fpsText(fps), "-i", "pipe:0"};
+    // clang-format on
 }
 
 // The encode of a capture as a video site takes it: H.264 in BT.709 (converted so and tagged), the soundtrack's
@@ -177,10 +179,10 @@ std::vector<std::string> captureEncoder(const VideoRequest& request, const std::
 std::vector<std::string> segmentEncoder(const VideoRequest& request, const std::string& outPath)
 {
     std::vector<std::string> arguments = rawFramesInput(request.fps);
-    const std::string tag = std::to_string(firstGridFrame(request)) + " " +
-                            std::to_string(videoFrameCount(request)) + " " + segmentDrawing(request.fps);
-    arguments.insert(arguments.end(), {"-c:v", "ffv1", "-level", "3", "-slices", "4", "-pix_fmt", "bgr0",
-                                       "-metadata", "vantrel_segment=" + tag, "-f", "matroska", "file:" + outPath});
+    const std::string tag = std::to_string(firstGridFrame(request)) + " " + std::to_string(videoFrameCount(request)) +
+                            " " + segmentDrawing(request.fps);
+    arguments.insert(arguments.end(), {"-c:v", "ffv1", "-level", "3", "-slices", "4", "-pix_fmt", "bgr0", "-metadata",
+                                       "vantrel_segment=" + tag, "-f", "matroska", "file:" + outPath});
     return arguments;
 }
 
@@ -203,10 +205,11 @@ int videoFrameCount(const VideoRequest& request)
     return int(std::ceil((request.to - request.from) * request.fps - 1e-9));
 }
 
+// Counted in frames from 0, so that a capture from a frame's time and the segments holding its frames draw at the
+// very same times.
 double videoFrameTime(const VideoRequest& request, int frame)
 {
-    if(request.segment) return (firstGridFrame(request) + frame) / request.fps;
-    return request.from + frame / request.fps;
+    return ((request.segment ? firstGridFrame(request) : request.from * request.fps) + frame) / request.fps;
 }
 
 std::string segmentDrawing(double fps)
@@ -262,11 +265,11 @@ public:
         if(!request_.segment && (!sound_.ok() || !writeAudioSpan(sound_, request_.from, request_.to)))
             return sound_.error();
         int pipeEnds[2];
-        if(pipe2(pipeEnds, O_CLOEXEC) != 0) return std::string("cannot make a pipe to ffmpeg: ") + std::strerror(errno);
-        const std::vector<std::string> arguments = request_.segment
-                                                       ? segmentEncoder(request_, video_.temporaryPath())
-                                                       : captureEncoder(request_, sound_.temporaryPath(),
-                                                                        video_.temporaryPath());
+        if(pipe2(pipeEnds, O_CLOEXEC) != 0)
+            return std::string("cannot make a pipe to ffmpeg: ") + std::strerror(errno);
+        const std::vector<std::string> arguments =
+            request_.segment ? segmentEncoder(request_, video_.temporaryPath())
+                             : captureEncoder(request_, sound_.temporaryPath(), video_.temporaryPath());
         ffmpeg_ = spawn(arguments, pipeEnds[0], -1);
         close(pipeEnds[0]);
         frames_ = pipeEnds[1];
