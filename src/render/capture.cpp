@@ -40,10 +40,9 @@ bool onPath(const std::string& program)
 }
 
 // Starts `arguments` with `input` and `output` (when not -1) as its standard input and output, and has an
-// interrupt end it unless `untracked` (a child that ends by itself once the tracked one is gone). Signals wait
-// while it starts, so that no interrupt can come between the start and that. Returns -1 with errno set when it
-// cannot start.
-pid_t spawn(const std::vector<std::string>& arguments, int input, int output, bool untracked = false)
+// interrupt end it, and `alongside` (a child started before) with it. Signals wait while it starts, so that no
+// interrupt can come between the start and that. Returns -1 with errno set when it cannot start.
+pid_t spawn(const std::vector<std::string>& arguments, int input, int output, pid_t alongside = 0)
 {
     std::vector<char*> argv;
     for(const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
@@ -63,18 +62,19 @@ pid_t spawn(const std::vector<std::string>& arguments, int input, int output, bo
     const int spawned = posix_spawnp(&child, argv[0], &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
-    if(spawned == 0 && !untracked) endChildOnInterrupt(child);
+    if(spawned == 0) endChildOnInterrupt(child, alongside);
     sigprocmask(SIG_SETMASK, &previous, nullptr);
     errno = spawned;
     return spawned == 0 ? child : -1;
 }
 
-// Waits for the child spawn started; true when it exited with code 0.
-bool succeeded(pid_t child, bool untracked = false)
+// Waits for the child spawn started, after which an interrupt ends only `alongside` (the one spawn was given);
+// true when it exited with code 0.
+bool succeeded(pid_t child, pid_t alongside = 0)
 {
     int status = 0;
     while(waitpid(child, &status, 0) < 0 && errno == EINTR) {}
-    if(!untracked) endChildOnInterrupt(0);
+    endChildOnInterrupt(alongside);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
@@ -280,6 +280,7 @@ public:
         return "";
     }
     int frames() const { return frames_; } // the pipe's end to write raw frames to
+    pid_t ffmpeg() const { return ffmpeg_; }
 
     // Ends the frames, waits for ffmpeg and, when the file is whole, gives it its name; the exit code.
     int finish(bool framesComplete)
@@ -327,8 +328,8 @@ int joinSegments(const VideoRequest& request, const std::vector<Segment>& segmen
     Encoder encoder(request);
     const std::string problem = encoder.start();
     if(!problem.empty()) return failCapture(problem);
-    // Each segment decoded in turn into the encoder's pipe, as the frames a single run would write there. The
-    // decoders are not the child an interrupt ends: with the encoder gone, their next write fails and they end.
+    // Each segment decoded in turn into the encoder's pipe, as the frames a single run would write there; an
+    // interrupt ends the decoder and the encoder.
     Progress progress("join", videoFrameCount(request));
     bool decoded = true;
     int done = 0;
@@ -336,8 +337,8 @@ int joinSegments(const VideoRequest& request, const std::vector<Segment>& segmen
     {
         const pid_t ffmpeg = spawn({"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-i",
                                     "file:" + segment.path, "-f", "rawvideo", "-pix_fmt", "rgb24", "pipe:1"},
-                                   -1, encoder.frames(), true);
-        decoded = ffmpeg >= 0 && succeeded(ffmpeg, true);
+                                   -1, encoder.frames(), encoder.ffmpeg());
+        decoded = ffmpeg >= 0 && succeeded(ffmpeg, encoder.ffmpeg());
         if(!decoded)
         {
             std::fprintf(stderr, "vantrel-render: ffmpeg could not decode %s\n", segment.path.c_str());

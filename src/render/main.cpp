@@ -89,8 +89,10 @@ std::string usage()
            "stills writes loading.png (the bar half full) and one picture per scene at a moment typical of it:\n" +
            stillNames + ",\nas a set: they take their names together, once all " + std::to_string(1 + sceneCount) +
            " are complete.\n"
-           "A 1920x1080 capture at 60 fps and 25 taps takes about @1080@ per minute of demo on this machine's\n"
-           "software renderer (no GPU), 3840x2160 about @4K@.\n"
+           "For a video site: video --out FILE.mp4 (1920x1080 at 60 fps, 25 taps, AAC 384 kbit/s), or --size "
+           "3840x2160.\n"
+           "Without a GPU (Mesa's llvmpipe on 15 cores) a minute of the demo takes about 40 minutes to capture at\n"
+           "1920x1080 and about 2 h 20 min at 3840x2160: segments on several machines share that.\n"
            "Exit codes: 0 done; 2 a bad argument or input, found before any work; 1 a failure while working.\n";
 }
 
