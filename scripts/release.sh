@@ -45,6 +45,8 @@ done
 
 size=$(stat -c %s "$party")
 sed "s/@PARTY_SIZE@/$(sed ':a; s/\B[0-9]\{3\}\>/,&/; ta' <<<"$size")/g" scripts/release/vantrel.nfo.in >"$stage/vantrel.nfo"
+if awk 'length > 80 {print "release: vantrel.nfo line " FNR " is over 80 columns"; bad = 1} END {exit !bad}' \
+     "$stage/vantrel.nfo" >&2; then exit 1; fi
 # The screenshot: the still moment of the scene that the production names "Voronoi Canyon".
 moment=$(awk '$1 == "scene" && /"Voronoi Canyon"/ {print $5}' build/generated/timeline.txt)
 build/vantrel-render frame --time "$moment" --size 1920x1080 --out "$stage/vantrel.png"
