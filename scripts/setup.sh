@@ -16,7 +16,7 @@ packages=(
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
   xfwm4 xfce4-panel
   pulseaudio pulseaudio-utils
-  ffmpeg sox
+  ffmpeg sox parallel
   emscripten node-acorn nodejs chromium firefox-esr
 )
 

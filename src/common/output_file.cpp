@@ -21,7 +21,7 @@ namespace {
 // Enough for every output of the tools at once (the embed tool writes one per program and unit).
 constexpr int maxTemporaries = 64;
 char temporaries[maxTemporaries][PATH_MAX];
-volatile sig_atomic_t interruptChild;
+volatile sig_atomic_t interruptChildren[2];
 
 void removeTemporaries()
 {
@@ -31,14 +31,12 @@ void removeTemporaries()
 
 void onInterrupt(int signalNumber)
 {
-    const pid_t child = pid_t(interruptChild);
-    if(child > 0)
-    {
-        // Killed, not asked: a child that reads a pipe this process holds open would wait for its end forever
-        // (ffmpeg does), and what it was writing is removed anyway.
-        kill(child, SIGKILL);
-        waitpid(child, nullptr, 0); // it may still be writing a temporary file
-    }
+    // Killed, not asked: a child that reads a pipe this process holds open would wait for its end forever
+    // (ffmpeg does), and what it was writing is removed anyway.
+    for(const pid_t child : {pid_t(interruptChildren[0]), pid_t(interruptChildren[1])})
+        if(child > 0) kill(child, SIGKILL);
+    for(const pid_t child : {pid_t(interruptChildren[0]), pid_t(interruptChildren[1])})
+        if(child > 0) waitpid(child, nullptr, 0); // it may still be writing a temporary file
     removeTemporaries();
     if(signalNumber == SIGQUIT)
     {
@@ -342,10 +340,11 @@ bool writeOutputs(const std::vector<PendingOutput>& outputs, std::string& error)
     return false;
 }
 
-void endChildOnInterrupt(pid_t child)
+void endChildOnInterrupt(pid_t child, pid_t alongside)
 {
     installSignalHandling();
-    interruptChild = child;
+    interruptChildren[0] = child;
+    interruptChildren[1] = alongside;
 }
 
 bool outputPathsUsable(const char* program, std::initializer_list<std::string> paths)

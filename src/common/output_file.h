@@ -89,9 +89,9 @@ bool writeOutputs(const std::vector<PendingOutput>& outputs, std::string& error)
 // The interrupts that endChildOnInterrupt handles: SIGINT, SIGTERM, SIGHUP and SIGQUIT (to block them a moment).
 sigset_t interruptSignals();
 
-// Until the program ends, the interrupts first kill `child` (when it is above 0) and remove every OutputFile's
-// temporary file, then end the program as the signal would have (a quit without its core file: what the
-// program was doing is gone). Installed once on first use, with the same clean-up when the program ends through
+// Until the program ends, the interrupts first kill `child` and `alongside` (those above 0: a decoder and the
+// encoder it feeds, say) and remove every OutputFile's temporary file, then end the program as the signal would
+// have (a quit without its core file: what the program was doing is gone). Installed once on first use, with the same clean-up when the program ends through
 // exit() before a commit; a signal ignored from the start (nohup) stays ignored, and SIGXFSZ is ignored: a file
 // size limit fails the write (EFBIG) rather than killing the program.
-void endChildOnInterrupt(pid_t child);
+void endChildOnInterrupt(pid_t child, pid_t alongside = 0);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "common/media_files.h"
 #include "common/options.h"
@@ -49,7 +50,8 @@ std::string usage()
            "       vantrel-render music [--side S] [--mute] [--from T0] [--to T1] --out FILE.wav\n"
            "       vantrel-render video [--from T0] [--to T1] [--fps F] [--size WxH] [--fsaa N] [--scene N] "
            "[--mute]\n"
-           "                            --out FILE.mp4\n"
+           "                            [--sound aac|flac | --segment] --out FILE\n"
+           "       vantrel-render join [--from T0] [--to T1] [--sound aac|flac] --out FILE SEGMENT...\n"
            "       vantrel-render stills [--size WxH] [--fsaa N] --out DIR\n"
            "  --size WxH   picture size in pixels, 1..8192 each (default 1920x1080)\n"
            "  --fsaa N     post-pass taps, a perfect square 1..100 (default 25)\n"
@@ -66,6 +68,15 @@ std::string usage()
            end +
            "), or of a soundtrack (default all of it)\n"
            "  --fps F      video frames per second, 1 to 240 (default 60)\n"
+           "  --sound S    aac: H.264 and AAC-LC at 384 kbit/s in MP4 with +faststart (default), as a video site\n"
+           "               takes it; flac: H.264 and FLAC in Matroska, the soundtrack bit for bit. Both BT.709,\n"
+           "               tagged; the AAC's priming and end padding are cut by the MP4's edit list.\n"
+           "  --segment    a piece of a capture that join puts together: the frames k/F of the demo that lie in the\n"
+           "               span, lossless (FFV1 in Matroska), without sound. Segments render anywhere, at once;\n"
+           "               join checks that they hold every frame of its span once, encodes them once and adds\n"
+           "               the soundtrack once: the file a single run of that span makes (from a frame), byte for\n"
+           "               byte.\n"
+           "               scripts/capture-farm.sh runs them over several cores or machines.\n"
            "  Numbers and times are plain decimals (12.5).\n"
            "  --out        a regular file, or a name not yet taken; for stills a directory (made when missing). A "
            "device,\n"
@@ -78,6 +89,10 @@ std::string usage()
            "stills writes loading.png (the bar half full) and one picture per scene at a moment typical of it:\n" +
            stillNames + ",\nas a set: they take their names together, once all " + std::to_string(1 + sceneCount) +
            " are complete.\n"
+           "For a video site: video --out FILE.mp4 (1920x1080 at 60 fps, 25 taps, AAC 384 kbit/s), or --size "
+           "3840x2160.\n"
+           "Without a GPU (Mesa's llvmpipe on 15 cores) a minute of the demo takes about 40 minutes to capture at\n"
+           "1920x1080 and about 2 h 20 min at 3840x2160: segments on several machines share that.\n"
            "Exit codes: 0 done; 2 a bad argument or input, found before any work; 1 a failure while working.\n";
 }
 
@@ -101,6 +116,7 @@ void checkOutputPath(const std::string& path)
 struct Options {
     std::string command;
     std::map<std::string, std::string> values; // option name -> value ("" for flags)
+    std::vector<std::string> inputs;           // join's segment files
     bool has(const char* name) const { return values.count(name) != 0; }
 };
 
@@ -113,7 +129,8 @@ Options parseOptions(int argc, char** argv)
         {"frame", {{"--time", true}, {"--scene", true}, {"--size", true}, {"--fsaa", true}, {"--out", true}}},
         {"music", {{"--side", true}, {"--mute", false}, {"--from", true}, {"--to", true}, {"--out", true}}},
         {"video", {{"--from", true}, {"--to", true}, {"--fps", true}, {"--size", true}, {"--fsaa", true},
-                   {"--scene", true}, {"--mute", false}, {"--out", true}}},
+                   {"--scene", true}, {"--mute", false}, {"--sound", true}, {"--segment", false}, {"--out", true}}},
+        {"join", {{"--from", true}, {"--to", true}, {"--sound", true}, {"--out", true}}},
         {"stills", {{"--size", true}, {"--fsaa", true}, {"--out", true}}},
     };
     // clang-format on
@@ -130,6 +147,11 @@ Options parseOptions(int argc, char** argv)
     for(int i = 2; i < argc; ++i)
     {
         const std::string name = argv[i];
+        if(options.command == "join" && name.rfind("--", 0) != 0)
+        {
+            options.inputs.push_back(name);
+            continue;
+        }
         if(!known.count(name)) badArguments("unknown option " + name + " for " + options.command);
         if(options.has(name.c_str())) badArguments("option " + name + " given twice");
         if(known.at(name) && (i + 1 >= argc || known.count(argv[i + 1])))
@@ -294,6 +316,30 @@ int renderMusicFile(const Options& options)
     return 0;
 }
 
+void parseSound(const Options& options, VideoRequest& request)
+{
+    if(!options.has("--sound")) return;
+    const std::string& sound = options.values.at("--sound");
+    if(sound != "aac" && sound != "flac") badArguments("--sound must be aac or flac");
+    request.sound = sound == "flac" ? SoundCodec::flac : SoundCodec::aac;
+}
+
+// The frames of `request` must exist, and the last one lie within the demo.
+void checkFrames(const VideoRequest& request)
+{
+    const int frames = videoFrameCount(request);
+    if(frames < 1) badArguments("the span is too short for one frame");
+    if(liesPastTheDemo(videoFrameTime(request, frames - 1)))
+        badArguments("the last frame lies past the end of the demo: frames must be " + demoTimes());
+}
+
+void checkCaptureTools()
+{
+    const std::string missing = missingCaptureTool();
+    if(!missing.empty())
+        exitWith(1, missing + " is not on PATH; install ffmpeg (apt-get install ffmpeg) to capture video");
+}
+
 int renderVideo(const Options& options)
 {
     VideoRequest request = {0.0, settings.demoEnd, 60.0, options.values.at("--out")};
@@ -301,21 +347,92 @@ int renderVideo(const Options& options)
     if(options.has("--fps") &&
        (!parsePlainNumber(options.values.at("--fps"), request.fps) || request.fps < 1 || request.fps > 240))
         badArguments("--fps must be a number from 1 to 240");
+    parseSound(options, request);
+    request.segment = options.has("--segment");
+    if(request.segment && options.has("--sound")) badArguments("a segment has no sound: join adds it");
     applyScene(options);
-    const int frames = videoFrameCount(request);
-    if(frames < 1) badArguments("the span is too short for one frame");
-    if(liesPastTheDemo(videoFrameTime(request, frames - 1)))
-        badArguments("the last frame lies past the end of the demo: frames must be " + demoTimes());
+    checkFrames(request);
     if(options.has("--mute")) toggleMute();
     applySizeAndFsaa(options);
     if(settings.width % 2 || settings.height % 2) badArguments("a video needs an even width and height");
     checkOutputPath(request.out);
-    const std::string missing = missingCaptureTool();
-    if(!missing.empty())
-        exitWith(1, missing + " is not on PATH; install ffmpeg (apt-get install ffmpeg) to capture video");
-    startRendering(Soundtrack::needed);
-    renderMusicWithProgress(request.from, request.to); // a video needs only its own span of the soundtrack
+    checkCaptureTools();
+    startRendering(request.segment ? Soundtrack::notNeeded : Soundtrack::needed);
+    // a video needs only its own span of the soundtrack
+    if(!request.segment) renderMusicWithProgress(request.from, request.to);
     return captureVideo(request);
+}
+
+// Frames first to end - 1 of the grid as the text of a message.
+std::string framesText(int first, int end, double fps)
+{
+    return "frames " + std::to_string(first) + " to " + std::to_string(end - 1) + " (" + secondsText(first / fps) +
+           " s to before " + secondsText(end / fps) + " s)";
+}
+
+// Takes the drawing the segments record (all must share it): picture size, taps, scene, mute; returns the fps.
+double applyDrawing(const std::vector<Segment>& segments)
+{
+    for(const Segment& segment : segments)
+        if(segment.drawing != segments[0].drawing)
+            badArguments(segment.path + " was drawn otherwise than " + segments[0].path + " (" + segment.drawing +
+                         " against " + segments[0].drawing + ": fps, size, taps, scene, mute)");
+    double fps;
+    char size[32];
+    int fsaa, scene, mute;
+    if(std::sscanf(segments[0].drawing.c_str(), "%lf %31s %d %d %d", &fps, size, &fsaa, &scene, &mute) != 5 ||
+       !parsePictureSize(size, settings.width, settings.height).empty() || scene < 0 || scene > sceneCount)
+        badArguments(segments[0].path + " records a drawing this renderer does not know: " + segments[0].drawing);
+    settings.fsaa = fsaa;
+    chooseFromList(sceneList, scene);
+    if(mute != settings.mute) toggleMute();
+    return fps;
+}
+
+int joinCapture(const Options& options)
+{
+    if(options.inputs.empty()) badArguments("join needs the segment files");
+    std::vector<Segment> segments(options.inputs.size());
+    checkCaptureTools();
+    for(size_t i = 0; i < segments.size(); ++i)
+    {
+        const std::string problem = readSegment(options.inputs[i], segments[i]);
+        if(!problem.empty()) exitWith(2, problem);
+    }
+    VideoRequest request = {0.0, 0.0, applyDrawing(segments), options.values.at("--out")};
+    request.to = settings.demoEnd;
+    parseSpan(options, request.from, request.to, settings.demoEnd);
+    parseSound(options, request);
+    request.segment = true; // the frames of the grid, as the segments hold them
+    checkFrames(request);
+    // every frame of the span exactly once, in order
+    std::stable_sort(segments.begin(), segments.end(),
+                     [](const Segment& a, const Segment& b) { return a.first < b.first; });
+    const int first = firstGridFrame(request), end = first + videoFrameCount(request);
+    int next = first;
+    const Segment* previous = nullptr;
+    for(const Segment& segment : segments)
+    {
+        if(segment.first < next)
+            badArguments(framesText(segment.first, std::min(next, segment.first + segment.count), request.fps) +
+                         (previous ? " are in both " + previous->path + " and " : " lie before the span, in ") +
+                         segment.path);
+        if(segment.first > next)
+            badArguments(framesText(next, std::min(segment.first, end), request.fps) + " are in no segment");
+        if(segment.first + segment.count > end)
+            badArguments(framesText(std::max(end, segment.first), segment.first + segment.count, request.fps) +
+                         " of " + segment.path + " lie past the span's end");
+        next = segment.first + segment.count;
+        previous = &segment;
+    }
+    if(next < end) badArguments(framesText(next, end, request.fps) + " are in no segment");
+    checkOutputPath(request.out);
+    // encoded as a capture of the same frames: one that starts at the first of them
+    request.segment = false;
+    request.from = first / request.fps;
+    startRendering(Soundtrack::needed);
+    renderMusicWithProgress(request.from, request.to);
+    return joinSegments(request, segments);
 }
 
 int renderStills(const Options& options)
@@ -357,6 +474,7 @@ int main(int argc, char** argv)
     if(options.command == "loading") return renderLoading(options);
     if(options.command == "frame") return renderFrame(options);
     if(options.command == "video") return renderVideo(options);
+    if(options.command == "join") return joinCapture(options);
     if(options.command == "stills") return renderStills(options);
     return renderMusicFile(options);
 }

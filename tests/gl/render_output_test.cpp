@@ -432,6 +432,43 @@ TEST(RenderOutput, AnInterruptedCaptureLeavesNothingBehind)
     }
 }
 
+TEST(RenderOutput, AnInterruptedJoinLeavesNothingBehind)
+{
+    // a segment of 720 frames that ffmpeg makes (as if drawn at 240 fps from 30 s): long enough to decode and
+    // encode that the interrupt comes while both are at work
+    const std::string dir = freshDirectory("interrupted-join"), out = dir + "/capture.mp4",
+                      segment = dir + "/segment.mkv";
+    ASSERT_EQ(shell("ffmpeg -v error -f lavfi -i testsrc=s=1280x720:r=240 -frames:v 720 -c:v ffv1 -pix_fmt bgr0 "
+                    "-metadata 'vantrel_segment=7200 720 240 1280x720 1 0 0' -f matroska " +
+                    segment)
+                  .code,
+              0);
+    writeFile(out, "the previous capture");
+    const pid_t join = fork();
+    if(join == 0)
+    {
+        signal(SIGINT, SIG_DFL);
+        execl(render.c_str(), render.c_str(), "join", "--from", "30", "--to", "33", "--out", out.c_str(),
+              segment.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    const auto atWork = [&] {
+        int begun = 0;
+        for(const std::string& name : hiddenFiles(dir)) begun += fs::file_size(dir + "/" + name) > 0;
+        return begun == 2 && ffmpegWith(segment) > 0;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
+    while(!atWork() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(atWork()) << "the join reached its decoder and encoder";
+    kill(join, SIGINT);
+    const int status = waitOrKill(join, dir, 60);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+    EXPECT_EQ(ffmpegWith(dir), 0) << "the decoder and the encoder ended with it";
+    EXPECT_EQ(hiddenFiles(dir), std::vector<std::string>{});
+    EXPECT_EQ(contents(out), "the previous capture");
+}
+
 TEST(RenderOutput, NamesWithColonsOrOfAnyAllowedLengthAreWritten)
 {
     // a colon must not make ffmpeg read a name as a protocol; a long name must leave room for the temporary one
