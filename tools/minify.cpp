@@ -77,9 +77,11 @@ int main(int argc, char** argv)
     MinifyProblem problem;
     if(!minifyShaders(units, problem))
     {
-        const std::string line = problem.line > 0 ? ":" + std::to_string(problem.line) : "";
-        std::fprintf(stderr, "vantrel-minify: %s%s: %s\n", problem.unit.c_str(), line.c_str(),
-                     problem.message.c_str());
+        if(problem.line > 0)
+            std::fprintf(stderr, "vantrel-minify: %s:%d: %s\n", problem.unit.c_str(), problem.line,
+                         problem.message.c_str());
+        else
+            std::fprintf(stderr, "vantrel-minify: %s: %s\n", problem.unit.c_str(), problem.message.c_str());
         return problem.minifierFault ? 1 : 2;
     }
     for(size_t u = 0; u < units.size(); ++u) outputs[u].bytes = units[u].text;

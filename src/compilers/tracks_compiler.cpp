@@ -241,39 +241,40 @@ std::string syncDataHeader(const Tracks& tracks, const std::set<std::string>& de
     for(size_t i = 0; i < carried.size(); ++i)
     {
         if(carried[i]->keys.empty()) continue;
-        out << "inline constexpr SyncKey track" << i << "Keys[] = {";
+        out << "constexpr SyncKey track" << i << "Keys[] = {";
         for(const TrackKey& key : carried[i]->keys)
             out << (&key == carried[i]->keys.data() ? "" : ", ") << "{" << key.row << ", " << cppFloat(key.value)
                 << ", " << interpolationEnumerators[key.interpolation] << "}";
         out << "}; // " << carried[i]->name << "\n";
     }
     if(carried.empty())
-        out << "inline constexpr SyncTrackSet tracks = {" << tracks.rowsPerBeat << ", nullptr, 0};\n";
+        out << "constexpr SyncTrackSet tracks = {" << tracks.rowsPerBeat << ", nullptr, 0};\n";
     else
     {
-        out << "inline constexpr SyncTrack trackList[] = {\n";
+        out << "constexpr SyncTrack trackList[] = {\n";
         for(size_t i = 0; i < carried.size(); ++i)
             out << "    {\"" << carried[i]->name << "\", "
                 << (carried[i]->keys.empty() ? std::string("nullptr") : "track" + std::to_string(i) + "Keys") << ", "
                 << carried[i]->keys.size() << "},\n";
-        out << "};\ninline constexpr SyncTrackSet tracks = {" << tracks.rowsPerBeat << ", trackList, "
+        out << "};\nconstexpr SyncTrackSet tracks = {" << tracks.rowsPerBeat << ", trackList, "
             << carried.size() << "};\n";
     }
     if(!declaresMusicData(declared) || !noteStarts)
-        out << "inline constexpr MusicData music = {false, nullptr, 0};\n";
+        out << "constexpr MusicData music = {false, nullptr, 0};\n";
     else
     {
         for(size_t t = 0; t < noteStarts->size(); ++t)
         {
             if((*noteStarts)[t].empty()) continue;
-            const std::string opening = "inline constexpr NoteStart songTrack" + std::to_string(t) + "Notes[] = {";
+            const std::string opening = "constexpr NoteStart songTrack" + std::to_string(t) + "Notes[] = {";
             out << opening;
             size_t column = opening.size();
             for(const SongNoteStart& note : (*noteStarts)[t])
             {
                 const PackedNoteStart packed = packedNoteStart(note);
-                const std::string entry = "{" + std::to_string(packed.tick) + ", " + std::to_string(packed.pitch) +
-                                          ", " + std::to_string(packed.velocity) + "}";
+                std::string entry = "{";
+                entry += std::to_string(packed.tick) + ", " + std::to_string(packed.pitch) + ", " +
+                         std::to_string(packed.velocity) + "}";
                 const bool first = &note == (*noteStarts)[t].data();
                 if(column + entry.size() + 2 > 118)
                     out << ",\n    ", column = 4;
@@ -284,13 +285,13 @@ std::string syncDataHeader(const Tracks& tracks, const std::set<std::string>& de
             }
             out << "};\n";
         }
-        out << "inline constexpr SongTrackNotes songTracks[] = {";
+        out << "constexpr SongTrackNotes songTracks[] = {";
         for(size_t t = 0; t < noteStarts->size(); ++t)
             out << (t ? ", " : "")
                 << ((*noteStarts)[t].empty() ? std::string("{nullptr, 0}")
                                              : "{songTrack" + std::to_string(t) + "Notes, " +
                                                    std::to_string((*noteStarts)[t].size()) + "}");
-        out << "};\ninline constexpr MusicData music = {true, songTracks, " << noteStarts->size() << "};\n";
+        out << "};\nconstexpr MusicData music = {true, songTracks, " << noteStarts->size() << "};\n";
     }
     out << "} // namespace syncData\n";
     return out.str();
