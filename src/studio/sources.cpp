@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -21,7 +22,9 @@
 #include "core/gl_objects.h"
 #include "core/music.h"
 #include "core/screen.h"
+#include "core/frame.h"
 #include "studio/build_thread.h"
+#include "studio/events.h"
 #include "studio/music_jobs.h"
 #include "studio/programs.h"
 #include "studio/source_lines.h"
@@ -49,7 +52,7 @@ struct SourceFile {
 std::string root;
 std::vector<SourceFile> files;
 std::map<std::string, std::string> problems; // relative path -> what is wrong
-std::vector<std::string> events;
+std::map<std::string, std::vector<FoldedLine>> foldedProblems; // the same, as the panel shows them
 
 // What each program was last built from (the overlay and the synthesizer with their includes expanded), the
 // overlay's and the synthesizer's files as read, the song in use and the font's include.
@@ -63,8 +66,12 @@ std::string wantedSynth;
 // until then.
 std::string productionIncludeText;
 SongTiming productionTiming = {beatsPerMinute, demoLength};
-double pictureSavedAt = 0; // the save whose picture has not been shown yet
+SourceChange pictureChange; // the change whose picture has not been shown yet
 std::string pictureFile;
+double reloadedAt = 0; // wall-clock seconds of the last reload of everything
+// The production in use, for the panel's strip and its edits.
+Production production;
+bool productionRead = false;
 
 Signature signatureOf(const std::string& path)
 {
@@ -73,28 +80,45 @@ Signature signatureOf(const std::string& path)
     return {true, info.st_mtim.tv_sec, info.st_mtim.tv_nsec, info.st_size, (long long)info.st_ino};
 }
 
-double savedAt(const SourceFile& file)
+// What made the studio read the file: its save, or a reload of everything after it.
+SourceChange changeOf(const SourceFile& file)
 {
-    return file.seen.exists ? double(file.seen.seconds) + file.seen.nanoseconds * 1e-9 : 0.0;
+    const double saved = file.seen.exists ? double(file.seen.seconds) + file.seen.nanoseconds * 1e-9 : 0.0;
+    if(reloadedAt > saved) return {reloadedAt, true};
+    return {saved, false};
 }
 
 void tell(const std::string& message)
 {
-    std::printf("vantrel-studio: %s\n", message.c_str());
-    std::fflush(stdout);
-    events.push_back(message);
-    if(events.size() > 12) events.erase(events.begin());
+    tellEvent(message);
+}
+
+// The line `number` of a file of the tree as written ("" when the studio cannot read it).
+std::string lineOfFile(const std::string& relative, int number)
+{
+    std::ifstream in(root + "/" + relative, std::ios::binary);
+    std::string line;
+    for(int i = 0; i < number && std::getline(in, line); ++i)
+        if(i + 1 == number) return line;
+    return "";
 }
 
 void problem(const std::string& file, const std::string& message)
 {
     problems[file] = message;
+    std::vector<FoldedLine> folded = foldProblem(message);
+    for(FoldedLine& line : folded)
+        if(line.lineNumber > 0) line.sourceText = lineOfFile(line.file, line.lineNumber);
+    foldedProblems[file] = folded;
     tell(message);
 }
 
+// The file builds again: a problem it had is gone, which is said.
 void solved(const std::string& file)
 {
-    problems.erase(file);
+    if(!problems.erase(file)) return;
+    foldedProblems.erase(file);
+    tell(file + ": fixed, the error is gone");
 }
 
 // The text of a shader file as the build embeds it: LF line ends, ASCII only.
@@ -175,7 +199,7 @@ void built(const SourceFile& file, const std::string& what)
 {
     solved(file.relative);
     tell(file.relative + ": " + what);
-    pictureSavedAt = savedAt(file);
+    pictureChange = changeOf(file);
     pictureFile = file.relative;
 }
 
@@ -385,17 +409,13 @@ void reloadOverlay(bool overlaySaved, bool fontSaved, bool force)
         }
     }
     std::string text;
-    if(overlaySaved && readShader(overlayFile, text))
-    {
-        overlayFileText = text;
-        solved(overlayFile.relative);
-    }
+    if(overlaySaved && readShader(overlayFile, text)) overlayFileText = text; // its build says whether it is fixed
     if(overlayFileText.empty() || fontIncludeText.empty()) return; // not read yet: the embedded overlay stays
 
     std::string expanded;
     std::vector<LineOrigin> origins;
     if(!expandShader(overlayFile, overlayFileText, expanded, origins)) return;
-    if(!needsRebuild(overlayFile.relative, expanded, overlayText, force)) return;
+    if(!needsRebuild(overlayFile.relative, expanded, overlayText, force)) return solved(overlayFile.relative);
     struct Result {
         OverlayProgram forEveryTime = {}, afterTitles = {};
         BuildProblem log;
@@ -448,7 +468,7 @@ void useSound(const CompiledSong& newSong, const std::string& newSynth, bool pro
     if(newSong.block != song.block) uploadSongData(newSong.block.data());
     song = newSong;
     const SourceFile& saved = songSaved ? songFile : synthFile;
-    soundtrackChanged(song, soundText, force, saved.relative, savedAt(saved));
+    soundtrackChanged(song, soundText, force, saved.relative, changeOf(saved));
 }
 
 // The song and the synthesizer make one program and one soundtrack: the synthesizer includes the song's layout.
@@ -470,11 +490,7 @@ void reloadSound(bool songSaved, bool synthSaved, bool force)
         }
     }
     std::string text;
-    if(synthSaved && readShader(synthFile, text))
-    {
-        wantedSynth = text;
-        solved(synthFile.relative);
-    }
+    if(synthSaved && readShader(synthFile, text)) wantedSynth = text; // its build says whether it is fixed
     if(wantedSynth.empty()) return;       // never read: the embedded synthesizer stays
     if(wantedSong.layout.empty()) return; // the song never compiled: nothing to include yet
 
@@ -489,7 +505,10 @@ void reloadSound(bool songSaved, bool synthSaved, bool force)
                                                "\", which the studio does not have (the old song plays on)");
     // While a synthesizer is being built, whatever changes builds it again: it is put in use with its song.
     if(expanded == soundText && !force && !rebuildPending(synthFile.relative))
+    {
+        solved(synthFile.relative);
         return useSound(wantedSong, wantedSynth, false, force, songSaved);
+    }
     for(LineOrigin& origin : origins)
         if(!origin.file.empty()) origin.file = songFile.relative + " (its layout include)";
     struct Result {
@@ -523,18 +542,42 @@ void reload(SourceFile& file, bool force);
 
 // The production: every shader includes it, and the song takes its timing. A change builds every program that
 // includes it again, and the soundtrack when the timing changed.
+// The scene starts and the end of the titles of the production, in use by the frame loop when its scenes are the
+// ones the studio was built with (the programs and the scene table are); false when they are not.
+bool useShowTimes(const Production& read)
+{
+    if(read.scenes.size() != size_t(sceneCount)) return false;
+    for(int row = 0; row < sceneCount; ++row)
+        if(read.scenes[row].shader + "Shader" != scenes[row].shader.name) return false;
+    ShowTimes times = {};
+    for(int row = 0; row < sceneCount; ++row) times.sceneStarts[row] = read.scenes[row].startSeconds.value;
+    times.titlesEnd = read.titlesEnd.value;
+    if(std::equal(std::begin(times.sceneStarts), std::end(times.sceneStarts), std::begin(showTimes.sceneStarts)) &&
+       times.titlesEnd == showTimes.titlesEnd)
+        return true;
+    showTimes = times;
+    tell("shaders/production.txt: the scene starts and the end of the titles are in use");
+    return true;
+}
+
 void reloadProduction(SourceFile& file)
 {
-    Production production;
+    Production read;
     SourceProblem why;
-    if(!compileProduction(root + "/" + file.relative, production, why))
+    if(!compileProduction(root + "/" + file.relative, read, why))
         return problem(file.relative, refusal(file, why, "the last good production stays"));
-    const std::string include = productionGlsl(production, "production.txt");
-    const SongTiming timing = songTiming(production);
+    const std::string include = productionGlsl(read, "production.txt");
+    const SongTiming timing = songTiming(read);
     const bool first = productionIncludeText.empty(),
                timingChanged = timing.beatsPerMinute != productionTiming.beatsPerMinute ||
                                timing.lengthSeconds != productionTiming.lengthSeconds;
     solved(file.relative);
+    production = read;
+    productionRead = true;
+    if(!useShowTimes(read))
+        problem(file.relative, file.relative +
+                                   ": its scenes are not the ones the studio was built with (their names, order and "
+                                   "shaders); the scene starts stay as built until the studio is built again");
     if(include == productionIncludeText) return;
     productionIncludeText = include;
     productionTiming = timing;
@@ -657,6 +700,7 @@ bool sourceChangePending()
 void reloadEverything()
 {
     tell("reloading everything");
+    reloadedAt = wallSeconds();
     // The production and the units first, then every scene program once, linked with all of them.
     reloadProduction(fileOf(Kind::production));
     for(SourceFile& file : files)
@@ -674,16 +718,28 @@ std::vector<std::string> sourceProblems()
     return all;
 }
 
-const std::vector<std::string>& sourceEvents()
+std::vector<std::vector<FoldedLine>> sourceProblemsFolded()
 {
-    return events;
+    std::vector<std::vector<FoldedLine>> all;
+    for(const auto& [file, lines] : foldedProblems) all.push_back(lines);
+    return all;
+}
+
+const Production* productionInUse()
+{
+    return productionRead ? &production : nullptr;
+}
+
+std::string sourceRoot()
+{
+    return root;
 }
 
 void newPictureShown()
 {
-    if(pictureSavedAt <= 0) return;
-    std::printf("vantrel-studio: %s: the new picture is on screen %.2f s after the save\n", pictureFile.c_str(),
-                wallSeconds() - pictureSavedAt);
+    if(pictureChange.at <= 0) return;
+    std::printf("vantrel-studio: %s: the new picture is on screen %.2f s after the %s\n", pictureFile.c_str(),
+                wallSeconds() - pictureChange.at, pictureChange.reloaded ? "reload" : "save");
     std::fflush(stdout);
-    pictureSavedAt = 0;
+    pictureChange = {};
 }
