@@ -46,9 +46,10 @@ waitUntil "$studioAnswerSeconds" "the two pictures" studioLinesAbove '^vantrel-s
 lastStudioFrame
 [ "$frameTime" = 20.000000000 ] || fail "the time typed over 61.25 gave $frameTime s, not 20 s"
 first=$(grep -E '^vantrel-studio: wrote (.*/)?frame-' "$studioLog" | tail -n 2 | head -n 1 | sed -n 's/.*; frame \([0-9]*\) of the run.*/\1/p')
-# G puts the keyboard into the field within 4 frames; the digits and Return take one, the picture key the next,
-# and the picture is the frame after it.
-[ $((frameNumber - first)) -le 7 ] || fail "the waiting keys took $((frameNumber - first)) frames, not at most 7"
+# The frames are counted, not timed: the field takes the keyboard with the panel's next frame, the digits and
+# Return land in one and the picture key with the next, whose frame is the picture: 3 frames, where a frame for
+# each key came to 8.
+[ $((frameNumber - first)) -le 5 ] || fail "the waiting keys took $((frameNumber - first)) frames, not at most 5"
 log "the waiting keys took $((frameNumber - first)) frames"
 studioKeys g 6 1 period 2 5 Return
 expectFrameAt 61.250000000 "the typed time again"
