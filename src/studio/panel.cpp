@@ -273,10 +273,17 @@ void transportButtons()
 // Each pass's GPU time over the last seconds, a small graph each.
 void passGraphs()
 {
+    constexpr float graphHeight = 36;
     const PassTimes passes = latestPassTimes();
     if(!passes.measured)
-        return ImGui::TextDisabled(passes.available ? "GPU pass times: waiting for the first"
-                                                    : "GPU pass times: the driver has no timer queries");
+    {
+        // In the graphs' place, so that the strip below stays where it is once they come.
+        const ImVec2 place = ImGui::GetCursorPos();
+        ImGui::TextDisabled(passes.available ? "GPU pass times: waiting for the first"
+                                             : "GPU pass times: the driver has no timer queries");
+        ImGui::SetCursorPos(place);
+        return ImGui::Dummy(ImVec2(1, graphHeight));
+    }
     const PassHistory history = passHistory();
     const char* names[] = {"scene", "post", "overlay"};
     const double latest[] = {passes.sceneMs, passes.postMs, passes.overlayMs};
@@ -289,7 +296,7 @@ void passGraphs()
         std::snprintf(label, sizeof label, "%s %.1f ms", names[pass], latest[pass]);
         if(pass > 0) ImGui::SameLine();
         ImGui::PlotLines(("##" + std::string(names[pass])).c_str(), times.data(), int(times.size()), 0, label, 0.0f,
-                         most * 1.1f, ImVec2(graphWidth, 36));
+                         most * 1.1f, ImVec2(graphWidth, graphHeight));
         if(ImGui::IsItemHovered())
             ImGui::SetTooltip("GPU time of the %s pass over the last %.0f s: up to %.1f ms", names[pass],
                               history.seconds, most);
