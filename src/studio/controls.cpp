@@ -21,7 +21,6 @@ namespace {
 
 const double speeds[] = {0.25, 0.5, 0.75, 1.0, 1.25, 1.5, 2.0};
 
-
 // Says where the file went, in the panel by its full path.
 void exportFile(const std::string& stem, const std::string& suffix, const std::string& bytes,
                 const std::string& detail = "")
@@ -59,9 +58,10 @@ void seekBy(double seconds)
 
 double firstFrameOf(int row)
 {
+    const double last = currentTransport().lastFrame;
     double frame = std::ceil(showTimes.sceneStarts[row] * sampleRate);
-    while(timelineAt(frame / sampleRate, 0, 0, settings.demoEnd).scene < row + 1) ++frame;
-    return frame;
+    while(frame < last && timelineAt(frame / sampleRate, 0, 0, settings.demoEnd).scene < row + 1) ++frame;
+    return std::min(frame, last);
 }
 
 void jumpToScene(int direction)
@@ -78,15 +78,15 @@ void jumpToScene(int direction)
             break;
         }
     }
-    seekToFrame(std::min(target, currentTransport().lastFrame));
+    seekToFrame(target);
 }
 
 std::string sceneTimeNote(double seconds)
 {
     const TimelinePoint point = timelineAt(seconds, settings.sceneSelected, settings.sceneIndex, settings.demoEnd);
     if(!settings.sceneSelected || point.scene == demoOver) return "";
-    const double length =
-        (point.scene < sceneCount ? showTimes.sceneStarts[point.scene] : demoLength) - showTimes.sceneStarts[point.scene - 1];
+    const double length = (point.scene < sceneCount ? showTimes.sceneStarts[point.scene] : demoLength) -
+                          showTimes.sceneStarts[point.scene - 1];
     if(point.sceneTime < length) return "";
     char note[160];
     std::snprintf(note, sizeof note, "a scene time the show never reaches: the scene lasts %.3f s there", length);
@@ -148,7 +148,8 @@ void writeAskedPicture()
     studio.pictureRequested = false;
     char stem[64], time[320];
     std::snprintf(time, sizeof time, " (song time %.9f s: %s; frame %lld of the run, scene %d)", audioTime,
-                  momentText(audioTime).c_str(), studio.framesShown, settings.sceneSelected ? settings.sceneIndex : 0);
+                  momentText(audioTime).c_str(), studio.framesShown,
+                  settings.sceneSelected ? settings.sceneIndex : 0);
     std::snprintf(stem, sizeof stem, "frame-%.3f", audioTime);
     exportFile(stem, ".png", framePng(settings.width, settings.height), time);
 }

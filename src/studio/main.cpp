@@ -53,7 +53,8 @@ std::string usage()
            "Home the start, G type a time, A/B loop marks, L loop, -/= slower/faster, Backspace 1x, 0 all scenes,\n"
            "1-" +
            std::to_string(lastSceneKey) +
-           " one scene alone, Tab hide the panel, Z the picture at 1:1 pixels or fitted, P picture (frame-SECONDS.png),\n"
+           " one scene alone, Tab hide the panel, Z the picture at 1:1 pixels or fitted, P picture "
+           "(frame-SECONDS.png),\n"
            "M soundtrack (music.wav), R reload everything, Ctrl+Z/Ctrl+Y undo/redo an edit of the timeline (drag a\n"
            "scene's start, a card's fade or a kaleidoscope window's edge on the panel's strip).\n"
            "An export never replaces a file: it takes the next free name (music-2.wav, music-3.wav, ...).\n"

@@ -94,8 +94,8 @@ void finishJob()
     std::string told = message;
     if(job.changedAt > 0)
     {
-        std::snprintf(message, sizeof message, "; the new music plays %.2f s after the %s", wallSeconds() - job.changedAt,
-                      job.reloaded ? "reload" : "save");
+        std::snprintf(message, sizeof message, "; the new music plays %.2f s after the %s",
+                      wallSeconds() - job.changedAt, job.reloaded ? "reload" : "save");
         told += message;
     }
     tellEvent(told);
@@ -128,7 +128,7 @@ void soundtrackChanged(const CompiledSong& song, const std::string& soundSource,
     {
         playing.song = song;
         playing.soundSource = soundSource;
-        startJob(true, everyBlock(), job.what, {});
+        startJob(true, everyBlock(), job.what, change);
         return;
     }
     std::vector<int> blocks;

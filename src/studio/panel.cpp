@@ -47,7 +47,7 @@ int framesToFocusTimeField;
 // A value the strip can drag: a scene's start, a title card's fade or a kaleidoscope window's edge, in its band of
 // the strip.
 struct Handle {
-    TimelineEdit edit;     // seconds: where it stands now
+    TimelineEdit edit;      // seconds: where it stands now
     double lowest, highest; // where it may go, demo seconds
     float top, bottom;      // its band, pixels below the strip's top
     std::string name;       // "the start of Blood Cells"
@@ -88,7 +88,8 @@ std::vector<Handle> timelineHandles()
     const auto& cards = production->titleCards;
     for(size_t i = 0; i < cards.size(); ++i)
     {
-        const std::string name = "card " + std::to_string(i + 1) + " (string " + std::to_string(cards[i].string) + ")";
+        const std::string name =
+            "card " + std::to_string(i + 1) + " (string " + std::to_string(cards[i].string) + ")";
         handles.push_back({{TimelineValue::cardFadeIn, int(i), cards[i].fadeIn.value},
                            0,
                            cards[i].fadeOut.value - row,
@@ -170,7 +171,8 @@ void timelineStrip(double now)
     ImDrawList* draw = ImGui::GetWindowDrawList();
     for(int row = 0; row < sceneCount; ++row)
     {
-        const double start = showTimes.sceneStarts[row], end = row + 1 < sceneCount ? showTimes.sceneStarts[row + 1] : demoLength;
+        const double start = showTimes.sceneStarts[row],
+                     end = row + 1 < sceneCount ? showTimes.sceneStarts[row + 1] : demoLength;
         draw->AddRectFilled(ImVec2(x(start), origin.y), ImVec2(x(end), origin.y + 22), sceneColours[row % 4]);
         draw->PushClipRect(ImVec2(x(start), origin.y), ImVec2(x(end), origin.y + 22), true);
         draw->AddText(ImVec2(x(start) + 3, origin.y + 4), IM_COL32_WHITE, scenes[row].name);
@@ -181,11 +183,11 @@ void timelineStrip(double now)
     if(const Production* production = productionInUse())
     {
         for(const ProductionWindow& window : production->kaleidoscopeWindows)
-            draw->AddRectFilled(ImVec2(x(window.start.value), origin.y + 25), ImVec2(x(window.end.value), origin.y + 35),
-                                kaleidoscopeColour);
+            draw->AddRectFilled(ImVec2(x(window.start.value), origin.y + 25),
+                                ImVec2(x(window.end.value), origin.y + 35), kaleidoscopeColour);
         for(const ProductionCard& card : production->titleCards)
-            draw->AddRectFilled(ImVec2(x(card.fadeIn.value), origin.y + 38), ImVec2(x(card.fadeOut.value), origin.y + 44),
-                                cardColour);
+            draw->AddRectFilled(ImVec2(x(card.fadeIn.value), origin.y + 38),
+                                ImVec2(x(card.fadeOut.value), origin.y + 44), cardColour);
     }
     if(studio.loopOn)
         draw->AddRectFilled(ImVec2(x(std::min(studio.loopMarks[0], studio.loopMarks[1])), origin.y + 46),
@@ -199,8 +201,8 @@ void timelineStrip(double now)
     {
         const Handle& handle = handles[size_t(shown)];
         const double at = draggedHandle >= 0 ? draggedTo : handle.edit.seconds;
-        draw->AddLine(ImVec2(x(at), origin.y + handle.top - 2), ImVec2(x(at), origin.y + handle.bottom + 2), loopColour,
-                      3.0f);
+        draw->AddLine(ImVec2(x(at), origin.y + handle.top - 2), ImVec2(x(at), origin.y + handle.bottom + 2),
+                      loopColour, 3.0f);
         ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW);
         if(draggedHandle >= 0)
             ImGui::SetTooltip("%s\n(snaps to rows, %d a beat; Ctrl+Z undoes)", describedTarget(handle, at).c_str(),

@@ -69,24 +69,28 @@ bool editProduction(const std::string& text, const TimelineEdit& edit, double be
         const size_t lineEnd = std::min(text.find('\n', lineStart), text.size());
         const std::string line = text.substr(lineStart, lineEnd - lineStart);
         const std::vector<Word> words = wordsOf(line);
-        const auto word = [&](size_t i) { return i < words.size() ? line.substr(words[i].offset, words[i].length) : ""; };
+        const auto word = [&](size_t i) {
+            return i < words.size() ? line.substr(words[i].offset, words[i].length) : "";
+        };
         const auto at = [&](size_t i) { return Word{lineStart + words[i].offset, words[i].length}; };
         const bool indented = !line.empty() && (line[0] == ' ' || line[0] == '\t');
         const std::string keyword = word(0);
         if(!indented && keyword == "scene") ++scenesSeen;
-        if(indented && keyword == "start" && scenesSeen == edit.index + 1 && edit.value == TimelineValue::sceneStart &&
-           words.size() >= 3)
+        if(indented && keyword == "start" && scenesSeen == edit.index + 1 &&
+           edit.value == TimelineValue::sceneStart && words.size() >= 3)
         {
             const double rows = std::round(edit.seconds * beatsPerMinute / 60.0 * timelineRowsPerBeat());
             const double beats = rows / timelineRowsPerBeat();
             replacements.push_back({at(1), decimal(beats, 6)});
-            if(words.size() >= 5 && word(4) == "s") replacements.push_back({at(3), decimal(beats * 60.0 / beatsPerMinute, 3)});
+            if(words.size() >= 5 && word(4) == "s")
+                replacements.push_back({at(3), decimal(beats * 60.0 / beatsPerMinute, 3)});
         }
         if(!indented && keyword == "card" && cardsSeen++ == edit.index &&
            (edit.value == TimelineValue::cardFadeIn || edit.value == TimelineValue::cardFadeOut))
             for(size_t i = 0; i + 2 < words.size(); ++i)
                 if(word(i) == "fade")
-                    replacements.push_back({at(i + (edit.value == TimelineValue::cardFadeIn ? 1 : 2)), decimal(edit.seconds, 3)});
+                    replacements.push_back(
+                        {at(i + (edit.value == TimelineValue::cardFadeIn ? 1 : 2)), decimal(edit.seconds, 3)});
         if(!indented && keyword == "kaleidoscope" && windowsSeen++ == edit.index && words.size() >= 3 &&
            (edit.value == TimelineValue::windowStart || edit.value == TimelineValue::windowEnd))
             replacements.push_back({at(edit.value == TimelineValue::windowStart ? 1 : 2), decimal(edit.seconds, 3)});

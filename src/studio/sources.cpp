@@ -51,7 +51,7 @@ struct SourceFile {
 
 std::string root;
 std::vector<SourceFile> files;
-std::map<std::string, std::string> problems; // relative path -> what is wrong
+std::map<std::string, std::string> problems;                   // relative path -> what is wrong
 std::map<std::string, std::vector<FoldedLine>> foldedProblems; // the same, as the panel shows them
 
 // What each program was last built from (the overlay and the synthesizer with their includes expanded), the
@@ -491,7 +491,7 @@ void reloadSound(bool songSaved, bool synthSaved, bool force)
     }
     std::string text;
     if(synthSaved && readShader(synthFile, text)) wantedSynth = text; // its build says whether it is fixed
-    if(wantedSynth.empty()) return;       // never read: the embedded synthesizer stays
+    if(wantedSynth.empty()) return;                                   // never read: the embedded synthesizer stays
     if(wantedSong.layout.empty()) return; // the song never compiled: nothing to include yet
 
     std::string expanded, missing;

@@ -60,8 +60,8 @@ bool writeProduction(const std::string& text)
     SourceProblem why;
     if(!compileProduction(out.temporaryPath(), production, why))
     {
-        tellEvent(productionFile + (why.line > 0 ? ":" + std::to_string(why.line) : "") + ": the edit is refused: " +
-                  why.message + " (the file stays as it was)");
+        tellEvent(productionFile + (why.line > 0 ? ":" + std::to_string(why.line) : "") +
+                  ": the edit is refused: " + why.message + " (the file stays as it was)");
         return false;
     }
     if(!out.commit())

@@ -21,8 +21,7 @@ SDL_GLContext context;
 // Room for the panel to the right of the picture, pixels, with the margin around it.
 constexpr int panelWidth = 440, panelHeight = 640, panelMargin = 8;
 
-typedef void(GLAPIENTRY* BlitFramebuffer)(GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLbitfield,
-                                          GLenum);
+typedef void(GLAPIENTRY* BlitFramebuffer)(GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLbitfield, GLenum);
 BlitFramebuffer blitFramebuffer;
 constexpr GLenum readFramebuffer = 0x8CA8, drawFramebuffer = 0x8CA9;
 GLuint pictureImage;
@@ -65,7 +64,8 @@ PanelPlace panelPlace(bool shown)
 void createPictureFramebuffer(int width, int height)
 {
     blitFramebuffer = reinterpret_cast<BlitFramebuffer>(SDL_GL_GetProcAddress("glBlitFramebuffer"));
-    if(!blitFramebuffer) failf("The OpenGL context has no glBlitFramebuffer, which the studio draws its picture with");
+    if(!blitFramebuffer)
+        failf("The OpenGL context has no glBlitFramebuffer, which the studio draws its picture with");
     createImageTarget(pictureFramebuffer, pictureImage, width, height);
 }
 
@@ -89,7 +89,8 @@ void presentPicture(bool panelShown, bool actualPixels)
     else
     {
         const double scale = std::min(double(spaceWidth) / width, double(windowHeight) / height);
-        const int shownWidth = std::max(int(width * scale + 0.5), 1), shownHeight = std::max(int(height * scale + 0.5), 1);
+        const int shownWidth = std::max(int(width * scale + 0.5), 1),
+                  shownHeight = std::max(int(height * scale + 0.5), 1);
         gl.bindFramebuffer(readFramebuffer, pictureFramebuffer);
         blitFramebuffer(0, 0, width, height, 0, 0, shownWidth, shownHeight, GL_COLOR_BUFFER_BIT,
                         shownWidth == width && shownHeight == height ? GL_NEAREST : GL_LINEAR);

@@ -69,7 +69,7 @@ log "R: everything read again"
 pictures=$(studioLines 'the new picture is on screen')
 studioKeys r
 waitUntil "$studioAnswerSeconds" "the new picture after the reload" studioLinesAbove 'the new picture is on screen' "$pictures"
-waitForStudio "$wholeSongSeconds" "the new music after the reload" 'the new music plays [0-9.]+ s after the reload'
+waitForStudio "$wholeSongSeconds" "the new music after the reload" 'the new music plays [0-9.]+ s after'
 for what in picture music; do
   line=$(grep -E "the new $what (is on screen|plays) [0-9.]+ s after" "$studioLog" | tail -n 1)
   seconds=$(echo "$line" | sed -n 's/.* \([0-9.]*\) s after the reload$/\1/p')

@@ -42,16 +42,17 @@ TEST(SourceLines, ExpandedLinesMapBackToTheSourceAndTheInclude)
 // line and the lines that name no place stay lines of their own.
 TEST(SourceLines, AnErrorsFurtherLinesFoldUnderItsFirst)
 {
-    const std::string text = "The shader \"shaders/scenes/canyon.frag\" does not compile:\n"
-                             "shaders/scenes/canyon.frag:136:10: error: no matching function for call to `mix(float)'; "
-                             "candidates are:\n"
-                             "shaders/scenes/canyon.frag:136:10: error:    float mix(float, float, float)\n"
-                             "shaders/scenes/canyon.frag:136:10: error:    vec2 mix(vec2, vec2, float)\n"
-                             "shaders/scenes/canyon.frag:136:10: error:    vec4 mix(vec4, vec4, bvec4)\n"
-                             "shaders/scenes/canyon.frag:136:10: error: `col' undeclared\n"
-                             "shaders/production.txt (its include):7: error: syntax error\n"
-                             "shaders/production.txt (its include):7: error:    unexpected token\n"
-                             "(the last good program stays)\n";
+    const std::string text =
+        "The shader \"shaders/scenes/canyon.frag\" does not compile:\n"
+        "shaders/scenes/canyon.frag:136:10: error: no matching function for call to `mix(float)'; "
+        "candidates are:\n"
+        "shaders/scenes/canyon.frag:136:10: error:    float mix(float, float, float)\n"
+        "shaders/scenes/canyon.frag:136:10: error:    vec2 mix(vec2, vec2, float)\n"
+        "shaders/scenes/canyon.frag:136:10: error:    vec4 mix(vec4, vec4, bvec4)\n"
+        "shaders/scenes/canyon.frag:136:10: error: `col' undeclared\n"
+        "shaders/production.txt (its include):7: error: syntax error\n"
+        "shaders/production.txt (its include):7: error:    unexpected token\n"
+        "(the last good program stays)\n";
     const std::vector<FoldedLine> folded = foldProblem(text);
     ASSERT_EQ(folded.size(), 5u);
     EXPECT_EQ(folded[0].file, "");
