@@ -386,7 +386,12 @@ void drawPanel(double frameSeconds)
             ImGui::Text("%s%s, scene time %.3f s", sceneDefinition(point.scene).name,
                         settings.sceneSelected ? " alone" : "", double(point.sceneTime));
         const std::string note = sceneTimeNote(now);
-        if(!note.empty()) ImGui::TextColored(ImVec4(1.0f, 0.85f, 0.3f, 1.0f), "%s", note.c_str());
+        if(!note.empty())
+        {
+            ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.0f, 0.85f, 0.3f, 1.0f));
+            ImGui::TextWrapped("%s", note.c_str());
+            ImGui::PopStyleColor();
+        }
         ImGui::Text("beat %.2f: bar %d, quarter %d", beat, int(beat) + 1, int(std::fmod(beat, 1.0) * 4) + 1);
         ImGui::Text("frame %.1f ms%s", frameSeconds * 1000, studio.actualPixels ? ", picture at 1:1 pixels (Z)" : "");
         passGraphs();
@@ -431,12 +436,14 @@ void drawPanel(double frameSeconds)
         if(ImGui::CollapsingHeader("Events"))
             for(const std::string& event : studioEvents()) ImGui::TextWrapped("%s", event.c_str());
         if(ImGui::CollapsingHeader("Keys"))
-            ImGui::Text("Space play/pause   Left/Right -1/+1 s   Shift: -10/+10 s\n"
-                        "PageUp/PageDown previous/next scene   Home start   G type a time\n"
-                        "A/B loop marks   L loop on/off   -/= slower/faster   Backspace 1x\n"
-                        "0 all scenes, 1-%d one scene alone   Tab hide the panel\n"
-                        "Z picture at 1:1 pixels or fitted   Ctrl+Z/Ctrl+Y undo/redo an edit\n"
-                        "P picture (PNG)   M soundtrack (WAV)   R reload everything",
+            ImGui::Text("Space play/pause   Left/Right -1/+1 s (Shift: 10 s)\n"
+                        "PageUp/PageDown previous/next scene   Home start\n"
+                        "G type a time   A/B loop marks   L loop on/off\n"
+                        "-/= slower/faster   Backspace 1x   Tab hide the panel\n"
+                        "0 all scenes, 1-%d one scene alone\n"
+                        "Z the picture at 1:1 pixels or fitted\n"
+                        "Ctrl+Z/Ctrl+Y undo/redo an edit of the timeline\n"
+                        "P picture (PNG)   M soundtrack (WAV)   R reload all",
                         lastSceneKey);
         ImGui::End();
     }
