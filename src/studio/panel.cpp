@@ -88,8 +88,9 @@ std::vector<Handle> timelineHandles()
     const auto& cards = production->titleCards;
     for(size_t i = 0; i < cards.size(); ++i)
     {
+        // As the file writes it (card STRING), and which of its cards it is.
         const std::string name =
-            "card " + std::to_string(i + 1) + " (string " + std::to_string(cards[i].string) + ")";
+            "card " + std::to_string(cards[i].string) + " (the file's card " + std::to_string(i + 1) + ")";
         handles.push_back({{TimelineValue::cardFadeIn, int(i), cards[i].fadeIn.value},
                            0,
                            cards[i].fadeOut.value - row,

@@ -203,6 +203,10 @@ void built(const SourceFile& file, const std::string& what)
     pictureFile = file.relative;
 }
 
+// The file whose change the rebuilds asked for now come from, when it is not their own: the production, which
+// every program includes. Their messages and the time to their picture are the production's.
+const SourceFile* includeChanged = nullptr;
+
 // What each file's newest rebuild is made from, while one is on its way.
 std::map<std::string, std::string> requestedTexts;
 
@@ -294,7 +298,7 @@ void reloadScene(SourceFile& file, bool force)
     if(!readShader(file, written) || !expandShader(file, written, text, origins)) return;
     if(!needsRebuild(file.relative, text, sceneTexts[file.index], force)) return solved(file.relative);
     const int row = file.index;
-    const SourceFile* saved = &file;
+    const SourceFile* saved = includeChanged ? includeChanged : &file;
     auto result = std::make_shared<SceneRow>();
     request(text, {file.relative, [=](std::vector<FirstDraw>& made) { buildSceneRow(row, text, *result, made); },
                    [=](bool superseded, double seconds) {
@@ -370,7 +374,7 @@ void reloadScreenProgram(SourceFile& file, bool force)
         GLuint program = 0;
         BuildProblem log;
     };
-    const SourceFile* saved = &file;
+    const SourceFile *saved = &file, *cause = includeChanged ? includeChanged : &file;
     auto result = std::make_shared<Result>();
     const auto build = [=](std::vector<FirstDraw>& made) {
         const ShaderSource source = {saved->relative.c_str(), text.c_str(), int(text.size())};
@@ -383,7 +387,8 @@ void reloadScreenProgram(SourceFile& file, bool force)
         freeProgram(loading ? loadingProgram : postProgram);
         (loading ? useLoadingProgram : usePostProgram)(result->program);
         (loading ? loadingText : postText) = text;
-        built(*saved, "rebuilt its program");
+        solved(saved->relative);
+        built(*cause, saved == cause ? "rebuilt its program" : "rebuilt the " + saved->relative + " program");
     };
     request(text, {file.relative, build, finish});
 }
@@ -421,7 +426,7 @@ void reloadOverlay(bool overlaySaved, bool fontSaved, bool force)
         BuildProblem log;
     };
     auto result = std::make_shared<Result>();
-    const SourceFile* saved = fontSaved && !overlaySaved ? &fontFile : &overlayFile;
+    const SourceFile* saved = includeChanged ? includeChanged : fontSaved && !overlaySaved ? &fontFile : &overlayFile;
     const auto build = [=, name = overlayFile.relative.c_str()](std::vector<FirstDraw>& made) {
         const ShaderSource source = {name, expanded.c_str(), int(expanded.size())};
         result->forEveryTime = buildOverlayProgram(false, source, &result->log);
@@ -447,7 +452,9 @@ void reloadOverlay(bool overlaySaved, bool fontSaved, bool force)
         overlayAfterTitles = result->afterTitles;
         overlayText = expanded;
         solved(overlayFile.relative);
-        built(*saved, saved == &fontFile ? "the new font is in use" : "rebuilt its programs");
+        built(*saved, saved == &fontFile      ? "the new font is in use"
+                      : saved == &overlayFile ? "rebuilt its programs"
+                                              : "rebuilt the overlay's programs");
     };
     request(expanded, {overlayFile.relative, build, finish});
 }
@@ -583,9 +590,11 @@ void reloadProduction(SourceFile& file)
     productionTiming = timing;
     if(first) return; // the first read: the programs are read after it
     tell(file.relative + ": building every program that includes it");
+    includeChanged = &file;
     for(SourceFile& other : files)
         if(other.kind == Kind::post || other.kind == Kind::scene) reload(other, false);
     reloadOverlay(false, false, false);
+    includeChanged = nullptr;
     if(timingChanged) reloadSound(true, false, false);
 }
 
