@@ -88,11 +88,6 @@ SourceChange changeOf(const SourceFile& file)
     return {saved, false};
 }
 
-void tell(const std::string& message)
-{
-    tellEvent(message);
-}
-
 // The line `number` of a file of the tree as written ("" when the studio cannot read it).
 std::string lineOfFile(const std::string& relative, int number)
 {
@@ -110,7 +105,7 @@ void problem(const std::string& file, const std::string& message)
     for(FoldedLine& line : folded)
         if(line.lineNumber > 0) line.sourceText = lineOfFile(line.file, line.lineNumber);
     foldedProblems[file] = folded;
-    tell(message);
+    tellEvent(message);
 }
 
 // The file builds again: a problem it had is gone, which is said.
@@ -118,7 +113,7 @@ void solved(const std::string& file)
 {
     if(!problems.erase(file)) return;
     foldedProblems.erase(file);
-    tell(file + ": fixed, the error is gone");
+    tellEvent(file + ": fixed, the error is gone");
 }
 
 // The text of a shader file as the build embeds it: LF line ends, ASCII only.
@@ -198,7 +193,7 @@ bool expandShader(const SourceFile& file, const std::string& text, std::string& 
 void built(const SourceFile& file, const std::string& what)
 {
     solved(file.relative);
-    tell(file.relative + ": " + what);
+    tellEvent(file.relative + ": " + what);
     pictureChange = changeOf(file);
     pictureFile = file.relative;
 }
@@ -469,7 +464,8 @@ void useSound(const CompiledSong& newSong, const std::string& newSynth, bool pro
     synthText = newSynth;
     if(!songChanged && !programChanged && !force)
     {
-        if(songSaved && !problems.count(songFile.relative)) tell(songFile.relative + ": the song data is unchanged");
+        if(songSaved && !problems.count(songFile.relative))
+            tellEvent(songFile.relative + ": the song data is unchanged");
         return;
     }
     if(newSong.block != song.block) uploadSongData(newSong.block.data());
@@ -563,7 +559,7 @@ bool useShowTimes(const Production& read)
        times.titlesEnd == showTimes.titlesEnd)
         return true;
     showTimes = times;
-    tell("shaders/production.txt: the scene starts and the end of the titles are in use");
+    tellEvent("shaders/production.txt: the scene starts and the end of the titles are in use");
     return true;
 }
 
@@ -589,7 +585,7 @@ void reloadProduction(SourceFile& file)
     productionIncludeText = include;
     productionTiming = timing;
     if(first) return; // the first read: the programs are read after it
-    tell(file.relative + ": building every program that includes it");
+    tellEvent(file.relative + ": building every program that includes it");
     includeChanged = &file;
     for(SourceFile& other : files)
         if(other.kind == Kind::post || other.kind == Kind::scene) reload(other, false);
@@ -708,7 +704,7 @@ bool sourceChangePending()
 
 void reloadEverything()
 {
-    tell("reloading everything");
+    tellEvent("reloading everything");
     reloadedAt = wallSeconds();
     // The production and the units first, then every scene program once, linked with all of them.
     reloadProduction(fileOf(Kind::production));
