@@ -2,6 +2,7 @@
 #include "core/build.h"
 
 #include "core/embedded.h"
+#include "core/frame.h"
 #include "core/gl_objects.h"
 #include "core/music.h"
 #include "core/screen.h"
@@ -34,7 +35,7 @@ SceneProgram buildSceneProgram(int row, int range, const ShaderSource* source, B
 
 OverlayProgram buildOverlayProgram(bool afterTitles, const ShaderSource& source, BuildProblem* problem)
 {
-    const TimeRangeDefinitions definitions(afterTitles ? titlesEnd : -1, -1);
+    const TimeRangeDefinitions definitions(afterTitles ? showTimes.titlesEnd : -1, -1);
     const GLuint program = buildSingleShaderProgram(source, problem, definitions.text);
     if(!program) return {};
     return {program,

@@ -10,6 +10,14 @@
 
 double audioTime;
 void (*framePassDone)(FramePass pass);
+GLuint pictureFramebuffer;
+
+constinit ShowTimes showTimes = [] {
+    ShowTimes times{};
+    for(int row = 0; row < sceneCount; ++row) times.sceneStarts[row] = scenes[row].startSeconds;
+    times.titlesEnd = titlesEnd;
+    return times;
+}();
 
 TimelinePoint timelineAt(double seconds, int sceneSelected, int sceneIndex, double demoEnd)
 {
@@ -21,7 +29,7 @@ TimelinePoint timelineAt(double seconds, int sceneSelected, int sceneIndex, doub
     {
         if(sceneIndex < 1 || sceneIndex > sceneCount) return {demoOver, 0, 0};
         // The post and overlay passes see the time they would have within the whole demo.
-        const double start = sceneDefinition(sceneIndex).startSeconds;
+        const double start = showTimes.sceneStarts[sceneIndex - 1];
         const float f = float(seconds + start);
         return {Scene(sceneIndex), float(double(f) - start), f};
     }
@@ -29,8 +37,8 @@ TimelinePoint timelineAt(double seconds, int sceneSelected, int sceneIndex, doub
     // The first scene whose end lies ahead is the one shown; a start time belongs to the scene starting there.
     for(int scene = 1; scene <= sceneCount; ++scene)
     {
-        const double end = scene < sceneCount ? sceneDefinition(scene + 1).startSeconds : demoEnd;
-        if(time < end) return {Scene(scene), float(time - sceneDefinition(scene).startSeconds), t};
+        const double end = scene < sceneCount ? showTimes.sceneStarts[scene] : demoEnd;
+        if(time < end) return {Scene(scene), float(time - showTimes.sceneStarts[scene - 1]), t};
     }
     return {demoOver, 0, 0};
 }
@@ -65,8 +73,8 @@ void drawPostPass(float frameTime)
 
 void drawOverlayPass(float frameTime)
 {
-    gl.bindFramebuffer(GL_FRAMEBUFFER, 0);
-    const OverlayProgram& overlay = frameTime >= titlesEnd ? overlayAfterTitles : overlayProgram;
+    gl.bindFramebuffer(GL_FRAMEBUFFER, pictureFramebuffer);
+    const OverlayProgram& overlay = frameTime >= showTimes.titlesEnd ? overlayAfterTitles : overlayProgram;
     gl.useProgram(overlay.program);
     setSyncUniforms(overlay.program);
     gl.uniform2f(overlay.resolution, float(settings.width), float(settings.height));

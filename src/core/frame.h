@@ -2,6 +2,7 @@
 // draws the scene, the post pass and the text overlay.
 #pragma once
 
+#include "core/gl.h"
 #include "core/scenes.h"
 
 struct TimelinePoint {
@@ -9,6 +10,14 @@ struct TimelinePoint {
     float sceneTime; // seconds since the scene's start, for the scene pass
     float frameTime; // demo seconds for the post and overlay passes
 };
+
+// The demo seconds the frame loop cuts the show at: where each scene starts and where the title sequence ends. The
+// production's; the studio puts in those of the production it edits.
+struct ShowTimes {
+    double sceneStarts[sceneCount];
+    double titlesEnd;
+};
+extern ShowTimes showTimes;
 
 // The scene and times for an audio time in seconds, in all-scenes or single-scene mode.
 TimelinePoint timelineAt(double seconds, int sceneSelected, int sceneIndex, double demoEnd);
@@ -21,6 +30,8 @@ void drawFrame();
 // When set, hears of each pass of drawFrame once its draw is issued: the studio's GPU timers. Null in the players.
 enum FramePass : int { scenePass, postPass, overlayPass };
 extern void (*framePassDone)(FramePass pass);
+// The framebuffer the overlay pass draws the finished picture into: the window's (0), or the studio's picture.
+extern GLuint pictureFramebuffer;
 
 // The three passes of a frame: the scene into offscreenImage, the post pass over it into processedImage,
 // and the overlay from processedImage into the window. Times in seconds.

@@ -10,6 +10,7 @@
 #include "core/scenes.h"
 #include "core/settings.h"
 #include "studio/audio.h"
+#include "studio/events.h"
 #include "studio/export_file.h"
 #include "studio/files.h"
 #include "studio/music_jobs.h"
@@ -20,12 +21,6 @@ namespace {
 
 const double speeds[] = {0.25, 0.5, 0.75, 1.0, 1.25, 1.5, 2.0};
 
-void told(const std::string& message)
-{
-    std::printf("vantrel-studio: %s\n", message.c_str());
-    std::fflush(stdout);
-}
-
 // Says where the file went, in the panel by its full path.
 void exportFile(const std::string& stem, const std::string& suffix, const std::string& bytes,
                 const std::string& detail = "")
@@ -33,7 +28,7 @@ void exportFile(const std::string& stem, const std::string& suffix, const std::s
     std::string path;
     const std::string problem = bytes.empty() ? "cannot encode the picture as PNG"
                                               : exportNewFile(studio.exportDirectory, stem, suffix, bytes, path);
-    told(problem.empty() ? "wrote " + path + detail : problem);
+    tellEvent(problem.empty() ? "wrote " + path + detail : problem);
     if(problem.empty()) studio.lastFile = studio.exportDirectoryShown + "/" + path.substr(path.rfind('/') + 1);
 }
 
@@ -61,20 +56,52 @@ void seekBy(double seconds)
     seekToSeconds(songSecondsNow() + seconds);
 }
 
+double firstFrameOf(int row)
+{
+    const double last = currentTransport().lastFrame;
+    double frame = std::ceil(showTimes.sceneStarts[row] * sampleRate);
+    while(frame < last && timelineAt(frame / sampleRate, 0, 0, settings.demoEnd).scene < row + 1) ++frame;
+    return std::min(frame, last);
+}
+
 void jumpToScene(int direction)
 {
-    const double now = songSecondsNow();
+    const double now = std::round(songFrameNow());
     double target = direction < 0 ? 0.0 : now;
-    for(const SceneDefinition& scene : scenes)
+    for(int row = 0; row < sceneCount; ++row)
     {
-        if(direction < 0 && scene.startSeconds < now - 1.0) target = scene.startSeconds;
-        if(direction > 0 && scene.startSeconds > now)
+        const double first = firstFrameOf(row);
+        if(direction < 0 && first < now - sampleRate) target = first;
+        if(direction > 0 && first > now)
         {
-            target = scene.startSeconds;
+            target = first;
             break;
         }
     }
-    seekToSeconds(target);
+    seekToFrame(target);
+}
+
+std::string sceneTimeNote(double seconds)
+{
+    const TimelinePoint point = timelineAt(seconds, settings.sceneSelected, settings.sceneIndex, settings.demoEnd);
+    if(!settings.sceneSelected || point.scene == demoOver) return "";
+    const double length = (point.scene < sceneCount ? showTimes.sceneStarts[point.scene] : demoLength) -
+                          showTimes.sceneStarts[point.scene - 1];
+    if(point.sceneTime < length) return "";
+    char note[160];
+    std::snprintf(note, sizeof note, "a scene time the show never reaches: the scene lasts %.3f s there", length);
+    return note;
+}
+
+std::string momentText(double seconds)
+{
+    const TimelinePoint point = timelineAt(seconds, settings.sceneSelected, settings.sceneIndex, settings.demoEnd);
+    if(point.scene == demoOver) return "past the end of the demo";
+    char text[160];
+    std::snprintf(text, sizeof text, "%s%s at %.6f s", sceneDefinition(point.scene).name,
+                  settings.sceneSelected ? " alone" : "", double(point.sceneTime));
+    const std::string note = sceneTimeNote(seconds);
+    return note.empty() ? text : std::string(text) + ", " + note;
 }
 
 void setLoopMark(int mark)
@@ -119,10 +146,11 @@ void writeAskedPicture()
 {
     if(!studio.pictureRequested) return;
     studio.pictureRequested = false;
-    char stem[64], time[96];
-    std::snprintf(stem, sizeof stem, "frame-%.3f", audioTime);
-    std::snprintf(time, sizeof time, " (song time %.9f s, scene %d)", audioTime,
+    char stem[64], time[320];
+    std::snprintf(time, sizeof time, " (song time %.9f s: %s; frame %lld of the run, scene %d)", audioTime,
+                  momentText(audioTime).c_str(), studio.framesShown,
                   settings.sceneSelected ? settings.sceneIndex : 0);
+    std::snprintf(stem, sizeof stem, "frame-%.3f", audioTime);
     exportFile(stem, ".png", framePng(settings.width, settings.height), time);
 }
 

@@ -9,9 +9,12 @@
 void togglePlay();
 void seekBy(double seconds);
 void seekToSeconds(double seconds);
-// To the start of the previous (-1) or next (+1) scene; the previous start is the current scene's own when
+// To the first frame of the previous (-1) or next (+1) scene; the previous start is the current scene's own when
 // more than a second of it has played.
 void jumpToScene(int direction);
+// The first song frame that the timeline shows in the scene of `row`: its start rounded up to a whole frame, and
+// on while the float of the time still falls before it.
+double firstFrameOf(int row);
 // Loop marks: the first and second mark at the current time; the loop plays between them once both are set.
 void setLoopMark(int mark);
 void toggleLoop();
@@ -30,8 +33,16 @@ void requestPicture();
 void writeAskedPicture();
 void writeMusic();
 
+// What the picture at `seconds` of song time shows: "NAME at SCENE_SECONDS s", with "alone" for a scene by itself and
+// a note when that scene time is past the scene's end in the show.
+std::string momentText(double seconds);
+// The note alone ("" when the scene time occurs in the show).
+std::string sceneTimeNote(double seconds);
+
 struct StudioState {
     bool panelShown = true;
+    bool actualPixels = false; // the picture at 1:1 pixels rather than fitted beside the panel
+    long long framesShown = 0;
     bool pictureRequested = false;
     double loopMarks[2] = {-1, -1}; // seconds; -1 not set
     bool loopOn = false;

@@ -4,6 +4,9 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <deque>
+
+#include "common/clock.h"
 
 namespace {
 
@@ -25,6 +28,14 @@ bool issued[ringFrames];
 int current; // the ring's frame being stamped
 PassTimes latest;
 
+// The measured frames of the last historySeconds: when each came back (monotonic seconds) and its times.
+constexpr double historySeconds = 10;
+struct Measured {
+    double at;
+    PassTimes times;
+};
+std::deque<Measured> history;
+
 template <typename Function>
 Function fetch(const char* name)
 {
@@ -45,6 +56,9 @@ void collect()
         const auto milliseconds = [&](int pass) { return double(stamps[pass + 1] - stamps[pass]) * 1e-6; };
         latest = {true, true, milliseconds(0), milliseconds(1), milliseconds(2)};
         issued[frame] = false;
+        const double now = monotonicSeconds();
+        history.push_back({now, latest});
+        while(now - history.front().at > historySeconds) history.pop_front();
     }
 }
 
@@ -85,4 +99,17 @@ void stampPassEnd(int pass)
 PassTimes latestPassTimes()
 {
     return latest;
+}
+
+PassHistory passHistory()
+{
+    PassHistory passes;
+    for(const Measured& frame : history)
+    {
+        passes.milliseconds[0].push_back(float(frame.times.sceneMs));
+        passes.milliseconds[1].push_back(float(frame.times.postMs));
+        passes.milliseconds[2].push_back(float(frame.times.overlayMs));
+    }
+    if(!history.empty()) passes.seconds = history.back().at - history.front().at;
+    return passes;
 }

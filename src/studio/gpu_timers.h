@@ -2,6 +2,8 @@
 // (ARB_timer_query, core in OpenGL 3.3): a stamp when the frame starts and one after each pass.
 #pragma once
 
+#include <vector>
+
 struct PassTimes {
     bool available = false; // the driver has timer queries
     bool measured = false;  // a frame's times have come back
@@ -15,3 +17,9 @@ void stampFrameStart();
 void stampPassEnd(int pass);
 // The times of the latest frame whose queries have come back.
 PassTimes latestPassTimes();
+// The times of each pass (FramePass) over the last seconds, oldest first, milliseconds.
+struct PassHistory {
+    std::vector<float> milliseconds[3];
+    double seconds = 0; // what they span
+};
+PassHistory passHistory();

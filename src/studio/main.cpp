@@ -26,6 +26,7 @@
 #include "studio/music_jobs.h"
 #include "studio/panel.h"
 #include "studio/sources.h"
+#include "studio/timeline_edit.h"
 #include "studio/track_editor.h"
 #include "studio/window.h"
 
@@ -53,10 +54,12 @@ std::string usage()
            "Home the start, G type a time, A/B loop marks, L loop, -/= slower/faster, Backspace 1x, 0 all scenes,\n"
            "1-" +
            std::to_string(lastSceneKey) +
-           " one scene alone, Tab hide the panel, P picture (frame-SECONDS.png), M soundtrack (music.wav), R reload\n"
-           "everything, T the track editor (shaders/tracks.txt; Esc gives the keys back).\n"
-           "An export never replaces a file: it takes the next free name (music-2.wav, music-3.wav, "
-           "...).\n"
+           " one scene alone, Tab hide the panel, Z the picture at 1:1 pixels or fitted, P picture "
+           "(frame-SECONDS.png),\n"
+           "M soundtrack (music.wav), R reload everything, T the track editor (shaders/tracks.txt; Esc gives the\n"
+           "keys back), Ctrl+Z/Ctrl+Y undo/redo an edit of the timeline (drag a scene's start, a card's fade or a\n"
+           "kaleidoscope window's edge on the panel's strip).\n"
+           "An export never replaces a file: it takes the next free name (music-2.wav, music-3.wav, ...).\n"
            "Numbers and times are plain decimals (12.5).\n";
 }
 
@@ -144,6 +147,13 @@ void handleKey(const SDL_KeyboardEvent& key)
     case SDLK_PLUS: return stepSpeed(1);
     case SDLK_BACKSPACE: return setSpeed(1.0);
     case SDLK_TAB: studio.panelShown = !studio.panelShown; return;
+    case SDLK_z:
+        if(key.keysym.mod & KMOD_CTRL) return shift ? redoEdit() : undoEdit();
+        studio.actualPixels = !studio.actualPixels;
+        return;
+    case SDLK_y:
+        if(key.keysym.mod & KMOD_CTRL) return redoEdit();
+        return;
     case SDLK_p: return requestPicture();
     case SDLK_m: return writeMusic();
     case SDLK_r: studio.reloadRequested = true; return;
@@ -158,24 +168,49 @@ bool isKey(const SDL_Event& event)
     return event.type == SDL_KEYDOWN || event.type == SDL_KEYUP;
 }
 
+// A key that does something in a field besides typing: Return, Backspace, an arrow, a shortcut. The panel sees
+// the keys of a frame as held or not, and types the frame's letters before it handles its keys, so what comes
+// after such a key waits for the next frame.
+bool isFieldCommand(const SDL_KeyboardEvent& key)
+{
+    if(key.keysym.mod & (KMOD_CTRL | KMOD_GUI)) return true;
+    switch(key.keysym.sym)
+    {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+    case SDLK_BACKSPACE:
+    case SDLK_DELETE:
+    case SDLK_LEFT:
+    case SDLK_RIGHT:
+    case SDLK_UP:
+    case SDLK_DOWN:
+    case SDLK_HOME:
+    case SDLK_END:
+    case SDLK_PAGEUP:
+    case SDLK_PAGEDOWN:
+    case SDLK_ESCAPE:
+    case SDLK_TAB: return true;
+    default: return false;
+    }
+}
+
+// Every waiting event is handled within the frame: the studio's keys at once, typed letters all together; only a
+// field's command key ends the frame's share, and keys wait while the panel is about to put the keyboard into a
+// field.
 void handleEvents()
 {
-    // The panel sees the keys of one frame as held or not: a key pressed and released within one frame would be
-    // lost to it, so after a key the panel took, the next key waits for the next frame; so do keys while the
-    // panel is about to put the keyboard into a field.
-    bool panelHadKey = false;
     SDL_Event event;
     SDL_PumpEvents();
     while(SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1)
     {
-        if((panelHadKey || panelAwaitsKeys()) && (isKey(event) || event.type == SDL_TEXTINPUT)) break;
+        if(panelAwaitsKeys() && (isKey(event) || event.type == SDL_TEXTINPUT)) break;
         SDL_PollEvent(&event);
         if(event.type == SDL_QUIT || (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE))
             quitNow();
         if(!running) continue;
         if(panelTakes(event))
         {
-            panelHadKey = panelHadKey || isKey(event);
+            if(event.type == SDL_KEYDOWN && isFieldCommand(event.key)) break;
             continue;
         }
         if(event.type != SDL_KEYDOWN) continue;
@@ -187,18 +222,22 @@ void handleEvents()
     }
 }
 
-// Between two frames: the picture file, the panel over the frame, the swap, the input, the sources and the
-// soundtrack's next blocks; then the window is cleared for the next frame, which draws at the render size.
+// Between two frames: the picture file, the picture fitted into the window with the panel beside it, the swap,
+// the input, the sources and the soundtrack's next blocks; then the next frame draws into the picture's
+// framebuffer at the render size.
 bool pumpStudio()
 {
     if(running)
     {
-        writeAskedPicture(); // before the panel covers any of it
+        bindPictureFramebuffer();
+        writeAskedPicture();
+        presentPicture(studio.panelShown, studio.actualPixels);
         drawPanel(frameSeconds);
     }
     SDL_GL_SwapWindow(studioWindow());
     if(running)
     {
+        ++studio.framesShown;
         newPictureShown();
         const double now = monotonicSeconds();
         frameSeconds = now - lastFrameAt;
@@ -220,10 +259,16 @@ bool pumpStudio()
         // At the last frame the studio stops and stays there.
         if(!settings.paused && playbackEnded()) togglePause();
     }
+    if(running)
+    {
+        bindPictureFramebuffer();
+        stampFrameStart();
+        return true;
+    }
+    // The loading screen draws into the window.
     gl.bindFramebuffer(GL_FRAMEBUFFER, 0);
     glClear(GL_COLOR_BUFFER_BIT);
     glViewport(0, 0, settings.width, settings.height);
-    if(running) stampFrameStart();
     return true;
 }
 
@@ -275,6 +320,7 @@ int main(int argc, char** argv)
     createStudioWindow(settings.width, settings.height);
     fetchGlEntryPoints();
     buildEverything();
+    createPictureFramebuffer(settings.width, settings.height);
     startBuildThread();
     startGpuTimers();
     startPanel();

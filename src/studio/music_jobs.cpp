@@ -12,6 +12,7 @@
 #include "core/music.h"
 #include "core/settings.h"
 #include "studio/audio.h"
+#include "studio/events.h"
 #include "studio/song_change.h"
 
 namespace {
@@ -30,7 +31,8 @@ struct Job {
     std::vector<int> blocks; // still to render, the next first
     int total = 0;
     std::string what;
-    double savedAt = 0.0, startedAt = 0.0;
+    double changedAt = 0.0, startedAt = 0.0; // wall-clock seconds of the change, monotonic ones of the start
+    bool reloaded = false;                   // the change was a reload of everything rather than a save
 } job;
 
 size_t blockWords()
@@ -71,10 +73,10 @@ std::vector<int> blocksReached(const SongChange& change)
     return blocks;
 }
 
-void startJob(bool live, std::vector<int> blocks, const std::string& what, double savedAt)
+void startJob(bool live, std::vector<int> blocks, const std::string& what, SourceChange change)
 {
     orderFromNow(blocks);
-    job = {live, blocks, int(blocks.size()), what, savedAt, monotonicSeconds()};
+    job = {live, blocks, int(blocks.size()), what, change.at, monotonicSeconds(), change.reloaded};
     if(!live) std::memcpy(spare.frames, playing.frames, size_t(totalFrames) * 4);
 }
 
@@ -86,11 +88,17 @@ void finishJob()
         playSoundtrack(spare.frames);
         std::swap(playing, spare);
     }
-    std::printf("vantrel-studio: %s: %d of %d blocks rendered in %.2f s", job.what.c_str(), job.total, blockCount,
-                seconds);
-    if(job.savedAt > 0) std::printf("; the new music plays %.2f s after the save", wallSeconds() - job.savedAt);
-    std::printf("\n");
-    std::fflush(stdout);
+    char message[256];
+    std::snprintf(message, sizeof message, "%s: %d of %d blocks rendered in %.2f s", job.what.c_str(), job.total,
+                  blockCount, seconds);
+    std::string told = message;
+    if(job.changedAt > 0)
+    {
+        std::snprintf(message, sizeof message, "; the new music plays %.2f s after the %s",
+                      wallSeconds() - job.changedAt, job.reloaded ? "reload" : "save");
+        told += message;
+    }
+    tellEvent(told);
     job = {};
 }
 
@@ -102,11 +110,11 @@ void startSoundtrack(const CompiledSong& song, const std::string& soundSource)
     blockFrames.assign(blockWords(), 0);
     playing = {sampleBuffer, song, soundSource};
     spare = {spareFrames.data(), {}, {}};
-    job = {true, everyBlock(), blockCount, "the soundtrack", 0.0, monotonicSeconds()};
+    job = {true, everyBlock(), blockCount, "the soundtrack", 0.0, monotonicSeconds(), false};
 }
 
 void soundtrackChanged(const CompiledSong& song, const std::string& soundSource, bool whole, const std::string& what,
-                       double savedAt)
+                       SourceChange change)
 {
     // The same song data and synthesizer (the song read for the first time): nothing to render.
     if(!whole && song.block == playing.song.block && soundSource == playing.soundSource)
@@ -120,7 +128,7 @@ void soundtrackChanged(const CompiledSong& song, const std::string& soundSource,
     {
         playing.song = song;
         playing.soundSource = soundSource;
-        startJob(true, everyBlock(), job.what, 0.0);
+        startJob(true, everyBlock(), job.what, change);
         return;
     }
     std::vector<int> blocks;
@@ -136,11 +144,11 @@ void soundtrackChanged(const CompiledSong& song, const std::string& soundSource,
     if(blocks.empty())
     {
         playing.song = song;
-        std::printf("vantrel-studio: %s: no block of the soundtrack changes\n", what.c_str());
+        tellEvent(what + ": no block of the soundtrack changes");
         job = {};
         return;
     }
-    startJob(false, blocks, what, savedAt);
+    startJob(false, blocks, what, change);
 }
 
 void renderSoundtrackStep(double budgetSeconds)

@@ -12,11 +12,17 @@
 // synthesizer program) starts rendering into the buffer startPlayback plays.
 void startSoundtrack(const CompiledSong& song, const std::string& soundSource);
 
+// When a change was made, for the time until it is seen or heard: the wall-clock seconds of the save, or of the
+// reload of everything that read the file again.
+struct SourceChange {
+    double at = 0; // 0: not timed
+    bool reloaded = false;
+};
+
 // The song data or the synthesizer program have just changed to these: renders again what differs from the
-// soundtrack being played (everything when `whole`). `what` names the change for messages; savedAt is the
-// wall-clock time of the save in seconds, for the time until the new music plays.
+// soundtrack being played (everything when `whole`). `what` names the change for messages.
 void soundtrackChanged(const CompiledSong& song, const std::string& soundSource, bool whole, const std::string& what,
-                       double savedAt);
+                       SourceChange change);
 
 // Renders the next blocks of the current job, for about `budgetSeconds` but at least one, between two frames.
 void renderSoundtrackStep(double budgetSeconds);

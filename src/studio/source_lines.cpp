@@ -39,3 +39,33 @@ std::string mapLogLines(const std::string& log, const std::string& sourceFile, c
     }
     return out;
 }
+
+std::vector<FoldedLine> foldProblem(const std::string& text)
+{
+    // FILE:LINE[:COLUMN]: severity: message
+    static const std::regex placed(R"(^(.+?):(\d+)(:\d+)?: (.*)$)");
+    static const std::regex indented(R"(^(error|warning|ERROR|WARNING):\s\s+\S.*$)");
+    std::vector<FoldedLine> folded;
+    std::string lastPlace;
+    std::istringstream lines(text);
+    std::string line;
+    while(std::getline(lines, line))
+    {
+        std::smatch m;
+        if(!std::regex_match(line, m, placed))
+        {
+            folded.push_back({line, "", 0, {}, ""});
+            lastPlace.clear();
+            continue;
+        }
+        const std::string place = m[1].str() + ":" + m[2].str() + m[3].str(), message = m[4];
+        if(place == lastPlace && std::regex_match(message, indented))
+        {
+            folded.back().details.push_back(line);
+            continue;
+        }
+        folded.push_back({line, m[1], std::stoi(m[2]), {}, ""});
+        lastPlace = place;
+    }
+    return folded;
+}

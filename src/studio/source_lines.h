@@ -13,3 +13,16 @@
 // the source itself is named `sourceFile`, an included one after the include.
 std::string mapLogLines(const std::string& log, const std::string& sourceFile,
                         const std::vector<LineOrigin>& origins = {});
+
+// One entry of a problem as the panel shows it: a line of its text and, folded under it, the lines that go on
+// about the same error (the list of candidate functions a driver gives after "no matching function").
+struct FoldedLine {
+    std::string line;
+    std::string file; // the place the line names ("" when it names none)
+    int lineNumber = 0;
+    std::vector<std::string> details;
+    std::string sourceText; // the line of the file it names as written, when the studio has it
+};
+// The lines of a problem's text (mapLogLines' form): a line that names the place of the line before it and whose
+// message after "error:" or "warning:" is indented goes on about that line's error.
+std::vector<FoldedLine> foldProblem(const std::string& text);

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -21,7 +22,9 @@
 #include "core/gl_objects.h"
 #include "core/music.h"
 #include "core/screen.h"
+#include "core/frame.h"
 #include "studio/build_thread.h"
+#include "studio/events.h"
 #include "studio/music_jobs.h"
 #include "studio/programs.h"
 #include "studio/source_lines.h"
@@ -48,8 +51,8 @@ struct SourceFile {
 
 std::string root;
 std::vector<SourceFile> files;
-std::map<std::string, std::string> problems; // relative path -> what is wrong
-std::vector<std::string> events;
+std::map<std::string, std::string> problems;                   // relative path -> what is wrong
+std::map<std::string, std::vector<FoldedLine>> foldedProblems; // the same, as the panel shows them
 
 // What each program was last built from (the overlay and the synthesizer with their includes expanded), the
 // overlay's and the synthesizer's files as read, the song in use and the font's include.
@@ -63,8 +66,12 @@ std::string wantedSynth;
 // until then.
 std::string productionIncludeText;
 SongTiming productionTiming = {beatsPerMinute, demoLength};
-double pictureSavedAt = 0; // the save whose picture has not been shown yet
+SourceChange pictureChange; // the change whose picture has not been shown yet
 std::string pictureFile;
+double reloadedAt = 0; // wall-clock seconds of the last reload of everything
+// The production in use, for the panel's strip and its edits.
+Production production;
+bool productionRead = false;
 
 Signature signatureOf(const std::string& path)
 {
@@ -73,28 +80,40 @@ Signature signatureOf(const std::string& path)
     return {true, info.st_mtim.tv_sec, info.st_mtim.tv_nsec, info.st_size, (long long)info.st_ino};
 }
 
-double savedAt(const SourceFile& file)
+// What made the studio read the file: its save, or a reload of everything after it.
+SourceChange changeOf(const SourceFile& file)
 {
-    return file.seen.exists ? double(file.seen.seconds) + file.seen.nanoseconds * 1e-9 : 0.0;
+    const double saved = file.seen.exists ? double(file.seen.seconds) + file.seen.nanoseconds * 1e-9 : 0.0;
+    if(reloadedAt > saved) return {reloadedAt, true};
+    return {saved, false};
 }
 
-void tell(const std::string& message)
+// The line `number` of a file of the tree as written ("" when the studio cannot read it).
+std::string lineOfFile(const std::string& relative, int number)
 {
-    std::printf("vantrel-studio: %s\n", message.c_str());
-    std::fflush(stdout);
-    events.push_back(message);
-    if(events.size() > 12) events.erase(events.begin());
+    std::ifstream in(root + "/" + relative, std::ios::binary);
+    std::string line;
+    for(int i = 0; i < number && std::getline(in, line); ++i)
+        if(i + 1 == number) return line;
+    return "";
 }
 
 void problem(const std::string& file, const std::string& message)
 {
     problems[file] = message;
-    tell(message);
+    std::vector<FoldedLine> folded = foldProblem(message);
+    for(FoldedLine& line : folded)
+        if(line.lineNumber > 0) line.sourceText = lineOfFile(line.file, line.lineNumber);
+    foldedProblems[file] = folded;
+    tellEvent(message);
 }
 
+// The file builds again: a problem it had is gone, which is said.
 void solved(const std::string& file)
 {
-    problems.erase(file);
+    if(!problems.erase(file)) return;
+    foldedProblems.erase(file);
+    tellEvent(file + ": fixed, the error is gone");
 }
 
 // The text of a shader file as the build embeds it: LF line ends, ASCII only.
@@ -174,10 +193,14 @@ bool expandShader(const SourceFile& file, const std::string& text, std::string& 
 void built(const SourceFile& file, const std::string& what)
 {
     solved(file.relative);
-    tell(file.relative + ": " + what);
-    pictureSavedAt = savedAt(file);
+    tellEvent(file.relative + ": " + what);
+    pictureChange = changeOf(file);
     pictureFile = file.relative;
 }
+
+// The file whose change the rebuilds asked for now come from, when it is not their own: the production, which
+// every program includes. Their messages and the time to their picture are the production's.
+const SourceFile* includeChanged = nullptr;
 
 // What each file's newest rebuild is made from, while one is on its way.
 std::map<std::string, std::string> requestedTexts;
@@ -270,7 +293,7 @@ void reloadScene(SourceFile& file, bool force)
     if(!readShader(file, written) || !expandShader(file, written, text, origins)) return;
     if(!needsRebuild(file.relative, text, sceneTexts[file.index], force)) return solved(file.relative);
     const int row = file.index;
-    const SourceFile* saved = &file;
+    const SourceFile* saved = includeChanged ? includeChanged : &file;
     auto result = std::make_shared<SceneRow>();
     request(text, {file.relative, [=](std::vector<FirstDraw>& made) { buildSceneRow(row, text, *result, made); },
                    [=](bool superseded, double seconds) {
@@ -346,7 +369,7 @@ void reloadScreenProgram(SourceFile& file, bool force)
         GLuint program = 0;
         BuildProblem log;
     };
-    const SourceFile* saved = &file;
+    const SourceFile *saved = &file, *cause = includeChanged ? includeChanged : &file;
     auto result = std::make_shared<Result>();
     const auto build = [=](std::vector<FirstDraw>& made) {
         const ShaderSource source = {saved->relative.c_str(), text.c_str(), int(text.size())};
@@ -359,7 +382,8 @@ void reloadScreenProgram(SourceFile& file, bool force)
         freeProgram(loading ? loadingProgram : postProgram);
         (loading ? useLoadingProgram : usePostProgram)(result->program);
         (loading ? loadingText : postText) = text;
-        built(*saved, "rebuilt its program");
+        solved(saved->relative);
+        built(*cause, saved == cause ? "rebuilt its program" : "rebuilt the " + saved->relative + " program");
     };
     request(text, {file.relative, build, finish});
 }
@@ -385,23 +409,19 @@ void reloadOverlay(bool overlaySaved, bool fontSaved, bool force)
         }
     }
     std::string text;
-    if(overlaySaved && readShader(overlayFile, text))
-    {
-        overlayFileText = text;
-        solved(overlayFile.relative);
-    }
+    if(overlaySaved && readShader(overlayFile, text)) overlayFileText = text; // its build says whether it is fixed
     if(overlayFileText.empty() || fontIncludeText.empty()) return; // not read yet: the embedded overlay stays
 
     std::string expanded;
     std::vector<LineOrigin> origins;
     if(!expandShader(overlayFile, overlayFileText, expanded, origins)) return;
-    if(!needsRebuild(overlayFile.relative, expanded, overlayText, force)) return;
+    if(!needsRebuild(overlayFile.relative, expanded, overlayText, force)) return solved(overlayFile.relative);
     struct Result {
         OverlayProgram forEveryTime = {}, afterTitles = {};
         BuildProblem log;
     };
     auto result = std::make_shared<Result>();
-    const SourceFile* saved = fontSaved && !overlaySaved ? &fontFile : &overlayFile;
+    const SourceFile* saved = includeChanged ? includeChanged : fontSaved && !overlaySaved ? &fontFile : &overlayFile;
     const auto build = [=, name = overlayFile.relative.c_str()](std::vector<FirstDraw>& made) {
         const ShaderSource source = {name, expanded.c_str(), int(expanded.size())};
         result->forEveryTime = buildOverlayProgram(false, source, &result->log);
@@ -427,7 +447,9 @@ void reloadOverlay(bool overlaySaved, bool fontSaved, bool force)
         overlayAfterTitles = result->afterTitles;
         overlayText = expanded;
         solved(overlayFile.relative);
-        built(*saved, saved == &fontFile ? "the new font is in use" : "rebuilt its programs");
+        built(*saved, saved == &fontFile      ? "the new font is in use"
+                      : saved == &overlayFile ? "rebuilt its programs"
+                                              : "rebuilt the overlay's programs");
     };
     request(expanded, {overlayFile.relative, build, finish});
 }
@@ -442,13 +464,14 @@ void useSound(const CompiledSong& newSong, const std::string& newSynth, bool pro
     synthText = newSynth;
     if(!songChanged && !programChanged && !force)
     {
-        if(songSaved && !problems.count(songFile.relative)) tell(songFile.relative + ": the song data is unchanged");
+        if(songSaved && !problems.count(songFile.relative))
+            tellEvent(songFile.relative + ": the song data is unchanged");
         return;
     }
     if(newSong.block != song.block) uploadSongData(newSong.block.data());
     song = newSong;
     const SourceFile& saved = songSaved ? songFile : synthFile;
-    soundtrackChanged(song, soundText, force, saved.relative, savedAt(saved));
+    soundtrackChanged(song, soundText, force, saved.relative, changeOf(saved));
 }
 
 // The song and the synthesizer make one program and one soundtrack: the synthesizer includes the song's layout.
@@ -470,12 +493,8 @@ void reloadSound(bool songSaved, bool synthSaved, bool force)
         }
     }
     std::string text;
-    if(synthSaved && readShader(synthFile, text))
-    {
-        wantedSynth = text;
-        solved(synthFile.relative);
-    }
-    if(wantedSynth.empty()) return;       // never read: the embedded synthesizer stays
+    if(synthSaved && readShader(synthFile, text)) wantedSynth = text; // its build says whether it is fixed
+    if(wantedSynth.empty()) return;                                   // never read: the embedded synthesizer stays
     if(wantedSong.layout.empty()) return; // the song never compiled: nothing to include yet
 
     std::string expanded, missing;
@@ -489,7 +508,10 @@ void reloadSound(bool songSaved, bool synthSaved, bool force)
                                                "\", which the studio does not have (the old song plays on)");
     // While a synthesizer is being built, whatever changes builds it again: it is put in use with its song.
     if(expanded == soundText && !force && !rebuildPending(synthFile.relative))
+    {
+        solved(synthFile.relative);
         return useSound(wantedSong, wantedSynth, false, force, songSaved);
+    }
     for(LineOrigin& origin : origins)
         if(!origin.file.empty()) origin.file = songFile.relative + " (its layout include)";
     struct Result {
@@ -523,26 +545,52 @@ void reload(SourceFile& file, bool force);
 
 // The production: every shader includes it, and the song takes its timing. A change builds every program that
 // includes it again, and the soundtrack when the timing changed.
+// The scene starts and the end of the titles of the production, in use by the frame loop when its scenes are the
+// ones the studio was built with (the programs and the scene table are); false when they are not.
+bool useShowTimes(const Production& read)
+{
+    if(read.scenes.size() != size_t(sceneCount)) return false;
+    for(int row = 0; row < sceneCount; ++row)
+        if(read.scenes[row].shader + "Shader" != scenes[row].shader.name) return false;
+    ShowTimes times = {};
+    for(int row = 0; row < sceneCount; ++row) times.sceneStarts[row] = read.scenes[row].startSeconds.value;
+    times.titlesEnd = read.titlesEnd.value;
+    if(std::equal(std::begin(times.sceneStarts), std::end(times.sceneStarts), std::begin(showTimes.sceneStarts)) &&
+       times.titlesEnd == showTimes.titlesEnd)
+        return true;
+    showTimes = times;
+    tellEvent("shaders/production.txt: the scene starts and the end of the titles are in use");
+    return true;
+}
+
 void reloadProduction(SourceFile& file)
 {
-    Production production;
+    Production read;
     SourceProblem why;
-    if(!compileProduction(root + "/" + file.relative, production, why))
+    if(!compileProduction(root + "/" + file.relative, read, why))
         return problem(file.relative, refusal(file, why, "the last good production stays"));
-    const std::string include = productionGlsl(production, "production.txt");
-    const SongTiming timing = songTiming(production);
+    const std::string include = productionGlsl(read, "production.txt");
+    const SongTiming timing = songTiming(read);
     const bool first = productionIncludeText.empty(),
                timingChanged = timing.beatsPerMinute != productionTiming.beatsPerMinute ||
                                timing.lengthSeconds != productionTiming.lengthSeconds;
     solved(file.relative);
+    production = read;
+    productionRead = true;
+    if(!useShowTimes(read))
+        problem(file.relative, file.relative +
+                                   ": its scenes are not the ones the studio was built with (their names, order and "
+                                   "shaders); the scene starts stay as built until the studio is built again");
     if(include == productionIncludeText) return;
     productionIncludeText = include;
     productionTiming = timing;
     if(first) return; // the first read: the programs are read after it
-    tell(file.relative + ": building every program that includes it");
+    tellEvent(file.relative + ": building every program that includes it");
+    includeChanged = &file;
     for(SourceFile& other : files)
         if(other.kind == Kind::post || other.kind == Kind::scene) reload(other, false);
     reloadOverlay(false, false, false);
+    includeChanged = nullptr;
     if(timingChanged) reloadSound(true, false, false);
 }
 
@@ -656,7 +704,8 @@ bool sourceChangePending()
 
 void reloadEverything()
 {
-    tell("reloading everything");
+    tellEvent("reloading everything");
+    reloadedAt = wallSeconds();
     // The production and the units first, then every scene program once, linked with all of them.
     reloadProduction(fileOf(Kind::production));
     for(SourceFile& file : files)
@@ -674,16 +723,28 @@ std::vector<std::string> sourceProblems()
     return all;
 }
 
-const std::vector<std::string>& sourceEvents()
+std::vector<std::vector<FoldedLine>> sourceProblemsFolded()
 {
-    return events;
+    std::vector<std::vector<FoldedLine>> all;
+    for(const auto& [file, lines] : foldedProblems) all.push_back(lines);
+    return all;
+}
+
+const Production* productionInUse()
+{
+    return productionRead ? &production : nullptr;
+}
+
+std::string sourceRoot()
+{
+    return root;
 }
 
 void newPictureShown()
 {
-    if(pictureSavedAt <= 0) return;
-    std::printf("vantrel-studio: %s: the new picture is on screen %.2f s after the save\n", pictureFile.c_str(),
-                wallSeconds() - pictureSavedAt);
+    if(pictureChange.at <= 0) return;
+    std::printf("vantrel-studio: %s: the new picture is on screen %.2f s after the %s\n", pictureFile.c_str(),
+                wallSeconds() - pictureChange.at, pictureChange.reloaded ? "reload" : "save");
     std::fflush(stdout);
-    pictureSavedAt = 0;
+    pictureChange = {};
 }

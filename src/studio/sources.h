@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "compilers/production_compiler.h"
+#include "studio/source_lines.h"
+
 // The tree whose shaders/ the studio reads. Everything was built from the embedded sources; the first poll
 // reads every file and rebuilds whatever differs from them.
 void openSourceTree(const std::string& root);
@@ -18,9 +21,14 @@ bool sourceChangePending();
 // Every file read again and every program rebuilt from it, and the whole soundtrack rendered again.
 void reloadEverything();
 
-// What is wrong now, one entry per file (empty when all is well), and the latest events, newest last.
+// What is wrong now, one entry per file (empty when all is well); the same with each error's further lines folded
+// under its first and the source line it names.
 std::vector<std::string> sourceProblems();
-const std::vector<std::string>& sourceEvents();
+std::vector<std::vector<FoldedLine>> sourceProblemsFolded();
+
+// The production the studio reads from the tree, once it has compiled (null until then); the tree's root.
+const Production* productionInUse();
+std::string sourceRoot();
 
 // Called once the frame drawn after a rebuild has been shown: reports the time from the save to the picture.
 void newPictureShown();

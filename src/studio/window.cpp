@@ -6,7 +6,11 @@
 #include <algorithm>
 #include <string>
 
+#include "core/frame.h"
+#include "core/gl.h"
+#include "core/gl_objects.h"
 #include "core/platform.h"
+#include "core/settings.h"
 #include "platform/linux/sdl_common.h"
 
 namespace {
@@ -14,8 +18,13 @@ namespace {
 SDL_Window *window, *buildWindow;
 SDL_GLContext context;
 
-// Room for the panel to the right of the picture, pixels.
-constexpr int panelWidth = 440, panelHeight = 640;
+// Room for the panel to the right of the picture, pixels, with the margin around it.
+constexpr int panelWidth = 440, panelHeight = 640, panelMargin = 8;
+
+typedef void(GLAPIENTRY* BlitFramebuffer)(GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLbitfield, GLenum);
+BlitFramebuffer blitFramebuffer;
+constexpr GLenum readFramebuffer = 0x8CA8, drawFramebuffer = 0x8CA9;
+GLuint pictureImage;
 
 [[noreturn]] void failWithSdlError(const std::string& what)
 {
@@ -41,6 +50,58 @@ void createStudioWindow(int width, int height)
 SDL_Window* studioWindow()
 {
     return window;
+}
+
+PanelPlace panelPlace(bool shown)
+{
+    int width, height;
+    SDL_GetWindowSize(window, &width, &height);
+    if(!shown) return {float(width), 0, 0, float(height)};
+    return {float(std::max(width - panelWidth + panelMargin, 0)), float(panelMargin),
+            float(panelWidth - 2 * panelMargin), float(std::max(height - 2 * panelMargin, 1))};
+}
+
+void createPictureFramebuffer(int width, int height)
+{
+    blitFramebuffer = reinterpret_cast<BlitFramebuffer>(SDL_GL_GetProcAddress("glBlitFramebuffer"));
+    if(!blitFramebuffer)
+        failf("The OpenGL context has no glBlitFramebuffer, which the studio draws its picture with");
+    createImageTarget(pictureFramebuffer, pictureImage, width, height);
+}
+
+void presentPicture(bool panelShown, bool actualPixels)
+{
+    int windowWidth, windowHeight;
+    SDL_GL_GetDrawableSize(window, &windowWidth, &windowHeight);
+    const int spaceWidth = std::max(int(panelPlace(panelShown).x) - (panelShown ? panelMargin : 0), 1);
+    const int width = settings.width, height = settings.height;
+    gl.bindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, windowWidth, windowHeight);
+    glClear(GL_COLOR_BUFFER_BIT);
+    if(actualPixels)
+    {
+        // The picture's upper left where it does not fit, at the lower left of the space.
+        const int shownWidth = std::min(width, spaceWidth), shownHeight = std::min(height, windowHeight);
+        gl.bindFramebuffer(readFramebuffer, pictureFramebuffer);
+        blitFramebuffer(0, height - shownHeight, shownWidth, height, 0, 0, shownWidth, shownHeight,
+                        GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+    else
+    {
+        const double scale = std::min(double(spaceWidth) / width, double(windowHeight) / height);
+        const int shownWidth = std::max(int(width * scale + 0.5), 1),
+                  shownHeight = std::max(int(height * scale + 0.5), 1);
+        gl.bindFramebuffer(readFramebuffer, pictureFramebuffer);
+        blitFramebuffer(0, 0, width, height, 0, 0, shownWidth, shownHeight, GL_COLOR_BUFFER_BIT,
+                        shownWidth == width && shownHeight == height ? GL_NEAREST : GL_LINEAR);
+    }
+    gl.bindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void bindPictureFramebuffer()
+{
+    gl.bindFramebuffer(GL_FRAMEBUFFER, pictureFramebuffer);
+    glViewport(0, 0, settings.width, settings.height);
 }
 
 void* studioGlContext()

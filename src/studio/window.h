@@ -1,5 +1,6 @@
 // The studio's window: a resizable SDL2 window with the same compatibility-profile OpenGL context as the Linux
-// player, the picture at its render size in the lower-left corner and the panel beside it.
+// player, the panel along its right edge and the picture, drawn at its render size into a framebuffer of its own,
+// fitted into the space beside it (scaled and letterboxed at the lower left, or at 1:1 pixels).
 // Implemented services of the Platform table (the table itself is in main.cpp):
 //  - settings: the command-line options (common/options.h) and the panel.
 //  - window: this resizable SDL2 window; GL context: SDL2 compatibility profile, entry points through
@@ -18,6 +19,20 @@ struct SDL_Window;
 // message when it cannot.
 void createStudioWindow(int width, int height);
 SDL_Window* studioWindow();
+
+// Where the panel stands, in window pixels from the top left: along the right edge, the window's height.
+struct PanelPlace {
+    float x, y, width, height;
+};
+PanelPlace panelPlace(bool shown);
+
+// After the build: the framebuffer of render size that every frame's overlay pass draws into
+// (pictureFramebuffer), which the read-back of a picture reads from.
+void createPictureFramebuffer(int width, int height);
+// The picture drawn into the window beside the panel: fitted to the space, or at 1:1 pixels when `actualPixels`.
+void presentPicture(bool panelShown, bool actualPixels);
+// The picture's framebuffer bound for reading and drawing, at its size.
+void bindPictureFramebuffer();
 void* studioGlContext();
 void* studioProcAddress(const char* name);
 

@@ -484,17 +484,25 @@ studioPicture() {
   convert "$work/screen.png" -crop "$2x$3+$studioX+$((studioY + studioH - $3))" +repage "$work/$1.png"
 }
 # studioFrame: the P key; waits for the picture file and sets frameFile, frameTime (the song time it was drawn
-# at, in full) and frameScene (0 all scenes, else the scene alone).
+# at, in full), frameScene (0 all scenes, else the scene alone), frameMoment (what it shows: "NAME at SECONDS s",
+# with any note) and frameNumber (the frames shown since the start).
 studioFrame() {
-  local before line
+  local before
   before=$(studioLines '^vantrel-studio: wrote (.*/)?frame-')
   studioKeys p
   waitUntil "$studioAnswerSeconds" "the studio's picture file" studioLinesAbove '^vantrel-studio: wrote (.*/)?frame-' "$before"
+  lastStudioFrame
+}
+# lastStudioFrame: sets the values of studioFrame from the last picture file written.
+lastStudioFrame() {
+  local line
   line=$(grep -E '^vantrel-studio: wrote (.*/)?frame-' "$studioLog" | tail -n 1)
   frameFile=$(echo "$line" | sed -n 's/.*wrote \(.*\.png\) (song time.*/\1/p')
   [[ $frameFile = /* ]] || frameFile=$work/$frameFile   # the working directory's
   frameTime=$(echo "$line" | sed -n 's/.*song time \([0-9.]*\) s.*/\1/p')
   frameScene=$(echo "$line" | sed -n 's/.*scene \([0-9]\))$/\1/p')
+  frameMoment=$(echo "$line" | sed -n 's/.*song time [0-9.]* s: \(.*\); frame [0-9]* of the run.*/\1/p')
+  frameNumber=$(echo "$line" | sed -n 's/.*; frame \([0-9]*\) of the run.*/\1/p')
 }
 # expectRenderedFrame WHAT RENDER-ARGUMENT...: the last studio picture file is, pixel for pixel, the frame that
 # vantrel-render draws at its time and scene with the arguments given (the size and taps).

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Bad sources never end the studio: wrong arguments are refused with 2 before a window opens; a half-written
 # song.txt and a broken font.txt give their FILE:LINE while the old ones stay, a shader with a byte that is not
-# ASCII its FILE:LINE:COLUMN; a deleted shader is named and the picture goes on; a tree without the files runs
-# on the built-in sources with a message for each.
+# ASCII its FILE:LINE:COLUMN, and each says so once it is fixed; a deleted shader is named and the picture goes
+# on; a tree without the files runs on the built-in sources with a message for each.
 source "$(dirname "$0")/e2e_lib.sh"
 deadline 1700
 needStudio
@@ -35,6 +35,7 @@ waitForStudio "$studioAnswerSeconds" "the song's error with its line" \
 studioAlive "with a half-written song"
 cp "$work/song.txt" "$song"
 waitForStudio "$studioAnswerSeconds" "the whole song read again" 'shaders/sound/song.txt: the song data is unchanged'
+waitForStudio "$studioAnswerSeconds" "the song said to be fixed" '^vantrel-studio: shaders/sound/song.txt: fixed'
 log "the half-written song was refused with its line and the old song played on"
 
 log "a broken font.txt"
@@ -45,6 +46,7 @@ waitForStudio "$studioAnswerSeconds" "the font's error with its line" \
   '^vantrel-studio: shaders/screen/font.txt:[0-9]+: .*last good font stays'
 studioAlive "with a broken font"
 cp "$work/font.txt" "$font"
+waitForStudio "$studioAnswerSeconds" "the font said to be fixed" '^vantrel-studio: shaders/screen/font.txt: fixed'
 
 log "a shader with a byte that is not ASCII"
 post=$work/tree/shaders/screen/post.frag
@@ -54,6 +56,7 @@ waitForStudio "$studioAnswerSeconds" "the byte's line and column" \
   "^vantrel-studio: shaders/screen/post.frag:$(wc -l <"$post"):7: shader sources are ASCII; the last good version stays"
 studioAlive "with a byte that is not ASCII"
 cp "$work/post.frag" "$post"
+waitForStudio "$studioAnswerSeconds" "the post shader said to be fixed" '^vantrel-studio: shaders/screen/post.frag: fixed'
 
 log "a deleted scene shader"
 rm "$work/tree/shaders/scenes/cells.frag"

@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # The studio on a copy of the source tree, paused at 30 s: a scene shader saved with a green tint is on screen
 # within seconds, at the same time; broken, its error shows with FILE:LINE in the window and on the terminal
-# while the last good picture stays; fixed, the picture comes back. Its frames are vantrel-render's.
+# while the last good picture stays; fixed, the picture comes back. Its frames are vantrel-render's. R reads every
+# file again, and the times to the new picture and music count from the reload, not from the files' old saves.
 source "$(dirname "$0")/e2e_lib.sh"
 deadline 1700
 needStudio
 needRenderer
 startX
 copySourceTree
+# Saved two days ago, but for the files the test saves again.
+find "$work/tree" -type f -exec touch -d '2 days ago' {} +
 size=(--size 480x270 --fsaa 4)
 startStudio SDL_AUDIODRIVER=dummy -- --source "$work/tree" --time 30 --paused "${size[@]}"
 studioFrame
@@ -58,6 +61,22 @@ originalShown() {
   [ "$(compare -metric AE "$work/shown.png" "$work/original.png" null: 2>&1)" = 0 ]
 }
 waitUntil "$studioAnswerSeconds" "the original picture" originalShown
+waitForStudio "$studioAnswerSeconds" "the shader said to be fixed" '^vantrel-studio: shaders/scenes/graffiti.frag: fixed'
 studioFrame
 expectRenderedFrame "after the fix" "${size[@]}"
+
+log "R: everything read again"
+pictures=$(studioLines 'the new picture is on screen')
+studioKeys r
+waitUntil "$studioAnswerSeconds" "the new picture after the reload" studioLinesAbove 'the new picture is on screen' "$pictures"
+waitForStudio "$wholeSongSeconds" "the new music after the reload" 'the new music plays [0-9.]+ s after'
+for what in picture music; do
+  line=$(grep -E "the new $what (is on screen|plays) [0-9.]+ s after" "$studioLog" | tail -n 1)
+  seconds=$(echo "$line" | sed -n 's/.* \([0-9.]*\) s after the reload$/\1/p')
+  [ -n "$seconds" ] || fail "the new $what is not timed from the reload: $line"
+  below "$seconds" 86400 || fail "the new $what is timed from the files' saves two days ago: $line"
+  log "the new $what came $seconds s after the reload"
+done
+studioFrame
+expectRenderedFrame "after the reload" "${size[@]}"
 log "PASS"

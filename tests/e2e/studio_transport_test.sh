@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The studio's transport from the keyboard: seeks of 1 and 10 s, the next and the previous scene start, a typed
-# time, a loop between two marks and one scene alone each give the frame that vantrel-render draws at that time.
+# time, a loop between two marks and one scene alone each give the frame that vantrel-render draws at that time. A
+# jump lands on the first frame of the scene it names; a typed time replaces the old one, and keys that wait for
+# the studio are all handled within the next few frames; a scene alone at a time past its end says so.
 source "$(dirname "$0")/e2e_lib.sh"
 deadline 1700
 needStudio
@@ -25,8 +27,32 @@ studioKeys Next
 expectFrameAt "$secondStart" "the next scene's start"
 studioKeys Next Prior
 expectFrameAt "$secondStart" "the next and then the previous scene's start"
+# The last scene starts at 99.31 s, where the float of the time on the nearest frame still falls before it.
+lastScene=$(sceneNames | tail -n 1)
+studioKeys Next Next
+studioFrame
+[[ $frameMoment == "$lastScene at 0.0000"* ]] || fail "two scenes on, the studio shows $frameMoment, not $lastScene at its start"
+expectRenderedFrame "the last scene's start" "${size[@]}"
 studioKeys g 6 1 period 2 5 Return
 expectFrameAt 61.250000000 "a typed time"
+
+log "a time typed while the studio is stopped, between two pictures"
+studioFrame
+kill -STOP "$studioPid"
+xdotool key p g 2 0 Return p
+kill -CONT "$studioPid"
+pictures=$(studioLines '^vantrel-studio: wrote (.*/)?frame-')
+waitUntil "$studioAnswerSeconds" "the two pictures" studioLinesAbove '^vantrel-studio: wrote (.*/)?frame-' $((pictures + 1))
+lastStudioFrame
+[ "$frameTime" = 20.000000000 ] || fail "the time typed over 61.25 gave $frameTime s, not 20 s"
+first=$(grep -E '^vantrel-studio: wrote (.*/)?frame-' "$studioLog" | tail -n 2 | head -n 1 | sed -n 's/.*; frame \([0-9]*\) of the run.*/\1/p')
+# The frames are counted, not timed: the field takes the keyboard with the panel's next frame, the digits and
+# Return land in one and the picture key with the next, whose frame is the picture: 3 frames, where a frame for
+# each key came to 8.
+[ $((frameNumber - first)) -le 5 ] || fail "the waiting keys took $((frameNumber - first)) frames, not at most 5"
+log "the waiting keys took $((frameNumber - first)) frames"
+studioKeys g 6 1 period 2 5 Return
+expectFrameAt 61.250000000 "the typed time again"
 
 log "a loop from 61.25 s to 62.25 s, played for 3 s"
 studioKeys a Right b l space
@@ -37,11 +63,15 @@ awk -v t="$frameTime" 'BEGIN{exit !(t >= 61.25 && t < 62.25)}' || fail "the loop
 expectRenderedFrame "inside the loop" "${size[@]}"
 studioKeys l
 
-log "Voronoi Canyon alone"
+log "Voronoi Canyon alone, past its length in the show"
 studioKeys 3
 studioFrame
 [ "$frameScene" = 3 ] || fail "the scene alone is $frameScene, not 3"
+[[ $frameMoment == *"never reaches"* ]] || fail "Voronoi Canyon alone at $frameTime s is not said to be past its end: $frameMoment"
 expectRenderedFrame "Voronoi Canyon alone" "${size[@]}"
+studioKeys Home
+studioFrame
+[[ $frameMoment == "Voronoi Canyon alone at 0.0000"*" s" ]] || fail "Voronoi Canyon alone at its start shows $frameMoment"
 studioKeys 0 Home
 expectFrameAt 0.000000000 "all scenes again, at the start"
 studioAlive "after the transport"

@@ -38,4 +38,35 @@ TEST(SourceLines, ExpandedLinesMapBackToTheSourceAndTheInclude)
     EXPECT_EQ(missing, "other.glsl");
 }
 
+// Mesa's twelve lines for one call that matches no function fold under their first; another error on the same
+// line and the lines that name no place stay lines of their own.
+TEST(SourceLines, AnErrorsFurtherLinesFoldUnderItsFirst)
+{
+    const std::string text =
+        "The shader \"shaders/scenes/canyon.frag\" does not compile:\n"
+        "shaders/scenes/canyon.frag:136:10: error: no matching function for call to `mix(float)'; "
+        "candidates are:\n"
+        "shaders/scenes/canyon.frag:136:10: error:    float mix(float, float, float)\n"
+        "shaders/scenes/canyon.frag:136:10: error:    vec2 mix(vec2, vec2, float)\n"
+        "shaders/scenes/canyon.frag:136:10: error:    vec4 mix(vec4, vec4, bvec4)\n"
+        "shaders/scenes/canyon.frag:136:10: error: `col' undeclared\n"
+        "shaders/production.txt (its include):7: error: syntax error\n"
+        "shaders/production.txt (its include):7: error:    unexpected token\n"
+        "(the last good program stays)\n";
+    const std::vector<FoldedLine> folded = foldProblem(text);
+    ASSERT_EQ(folded.size(), 5u);
+    EXPECT_EQ(folded[0].file, "");
+    EXPECT_EQ(folded[1].line.substr(folded[1].line.size() - 15), "candidates are:");
+    EXPECT_EQ(folded[1].file, "shaders/scenes/canyon.frag");
+    EXPECT_EQ(folded[1].lineNumber, 136);
+    EXPECT_EQ(folded[1].details.size(), 3u);
+    EXPECT_EQ(folded[1].details[2], "shaders/scenes/canyon.frag:136:10: error:    vec4 mix(vec4, vec4, bvec4)");
+    EXPECT_EQ(folded[2].line, "shaders/scenes/canyon.frag:136:10: error: `col' undeclared");
+    EXPECT_TRUE(folded[2].details.empty());
+    EXPECT_EQ(folded[3].file, "shaders/production.txt (its include)");
+    EXPECT_EQ(folded[3].lineNumber, 7);
+    EXPECT_EQ(folded[3].details.size(), 1u);
+    EXPECT_EQ(folded[4].line, "(the last good program stays)");
+}
+
 } // namespace
