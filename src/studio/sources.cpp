@@ -460,10 +460,13 @@ void useSound(const CompiledSong& newSong, const std::string& newSynth, bool pro
               bool songSaved)
 {
     const SourceFile &songFile = fileOf(Kind::song), &synthFile = fileOf(Kind::synth);
-    const bool songChanged = newSong.block != song.block || newSong.layout != song.layout;
+    // The layout is part of the synthesizer's text: with the program unchanged, so is the layout (the song the
+    // studio starts with has none of its own).
+    const bool songChanged = newSong.block != song.block;
     synthText = newSynth;
     if(!songChanged && !programChanged && !force)
     {
+        song = newSong;
         if(songSaved && !problems.count(songFile.relative))
             tellEvent(songFile.relative + ": the song data is unchanged");
         return;
