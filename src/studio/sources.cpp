@@ -460,17 +460,14 @@ void useSound(const CompiledSong& newSong, const std::string& newSynth, bool pro
               bool songSaved)
 {
     const SourceFile &songFile = fileOf(Kind::song), &synthFile = fileOf(Kind::synth);
-    // The layout is part of the synthesizer's text: with the program unchanged, so is the layout (the song the
-    // studio starts with has none of its own).
-    const bool songChanged = newSong.block != song.block;
+    const bool songChanged = newSong.block != song.block || newSong.layout != song.layout;
     synthText = newSynth;
-    if(!songChanged && !programChanged && !force)
-    {
-        song = newSong;
-        if(songSaved && !problems.count(songFile.relative))
-            tellEvent(songFile.relative + ": the song data is unchanged");
-        return;
-    }
+    // The layout is part of the synthesizer's text, so with the program unchanged the song data are the block. (The
+    // song the studio starts with has no layout: its first compiled song still goes to the soundtrack, for its
+    // notes.)
+    if(newSong.block == song.block && !programChanged && !force && songSaved && !problems.count(songFile.relative))
+        tellEvent(songFile.relative + ": the song data is unchanged");
+    if(!songChanged && !programChanged && !force) return;
     if(newSong.block != song.block) uploadSongData(newSong.block.data());
     song = newSong;
     const SourceFile& saved = songSaved ? songFile : synthFile;
