@@ -436,14 +436,18 @@ for(const kind of browserKinds) describe(`in ${kind.name}`, {skip: kind.skip}, (
     await t.test('the clock is what the listener hears: the output of the audio context', async () => {
       await page.waitForFunction(() => vantrel.show.module.soundtrack.position() > 0.1 * 44100, {polling: 20});
       // The picture's clock less the context's time at the output, read together (the later of its output
-      // timestamp and its time less the output latency: Firefox's timestamp is the context's own time).
-      const leads = (await page.evaluate(() => record.showFrames(9, () => {
+      // timestamp and its time less the output latency). Firefox's first read of either can hang it for good (see
+      // the page's vantrelHeardTime): there the clock is the context's own time.
+      const leads = (await page.evaluate(readsLatency => record.showFrames(9, () => {
         const context = vantrel.show.audioContext, started = record.starts.at(-1);
-        const stamp = context.getOutputTimestamp();
-        const heard = Math.min(context.currentTime - (context.outputLatency || 0),
-                               stamp.contextTime + (performance.now() - stamp.performanceTime) / 1000);
+        let heard = context.currentTime;
+        if(readsLatency) {
+          const stamp = context.getOutputTimestamp();
+          heard = Math.min(heard - (context.outputLatency || 0),
+                           stamp.contextTime + (performance.now() - stamp.performanceTime) / 1000);
+        }
         return 1000 * (vantrel.show.module.soundtrack.position() / 44100 - started.offset - (heard - started.when));
-      }))).sort((a, b) => a - b);
+      }), !kind.name.startsWith('Firefox'))).sort((a, b) => a - b);
       t.diagnostic(`the picture leads the sound by ${leads[4].toFixed(1)} ms (median of ${leads.length} frames)`);
       assert.ok(Math.abs(leads[4]) < 10, `the picture's clock is ${leads[4].toFixed(1)} ms off the sound`);
     });
@@ -564,7 +568,7 @@ for(const kind of browserKinds) describe(`in ${kind.name}`, {skip: kind.skip}, (
 
   // Firefox ESR under Xvfb stops answering, from the page and from any call into it, once a show plays in a frame
   // (its process idle, the frame's picture still): the case runs in Chromium until that is understood.
-  const frameSkip = kind.name.startsWith('Firefox') && 'Firefox ESR here stops answering once a show plays in a frame';
+  const frameSkip = false;
   test('in a frame without full screen the show plays in the page and ends with its music', {skip: frameSkip},
        async () => {
     const page = await browser.newPage();

@@ -32,7 +32,8 @@ mergeInto(LibraryManager.library, {
 
   // The whole soundtrack in one buffer, played by one buffer source at a time: a pause stops it where the sound
   // stops, and the next source starts from that frame. The clock counts what the listener hears: the context's
-  // time at the output (its output timestamp, or its time less the output latency, whichever is later). A context
+  // time at the output (its output timestamp, or its time less the output latency, whichever is later; in Firefox
+  // its own time, see vantrelHeardTime). A context
   // that is not running soon after "Party!" (a browser without a working sound device) is given up: the show
   // goes on silently on a clock of the page's own, and says so once, as it does without a context at all.
   $vantrelAudio: {
@@ -42,10 +43,21 @@ mergeInto(LibraryManager.library, {
     startedAt: 0,   // the context time at which it started
     heldAt: null,   // frames: where the sound stopped for a pause; null while it plays
     reported: 0,    // the last position answered: the clock never goes back
+    latencyReadable: false,   // the browser's output latency may be read (see vantrelHeardTime)
     clockStart: 0, pausedAt: null,   // performance.now() times of the clock without sound
   },
 
+  // What the listener hears, in context time. Firefox answers the first read of the output latency (or of the
+  // output timestamp, made from it) by asking its sound server while it holds its audio graph's lock; when that
+  // comes while the server waits on the graph for sound, the page hangs for good, Escape and all. There the clock
+  // is the context's own time, ahead of the sound by the device's latency (tens of milliseconds).
+  $vantrelLatencyReadable: function() {
+    return !/Firefox\//.test(navigator.userAgent);
+  },
+
+  $vantrelHeardTime__deps: ['$vantrelAudio'],
   $vantrelHeardTime: function(context) {
+    if (!vantrelAudio.latencyReadable) return context.currentTime;
     var byLatency = context.currentTime - (context.outputLatency || 0);
     var stamp = context.getOutputTimestamp ? context.getOutputTimestamp() : null;
     if (!stamp || !(stamp.contextTime > 0) || !(stamp.performanceTime > 0)) return byLatency;
@@ -88,12 +100,13 @@ mergeInto(LibraryManager.library, {
   },
 
   vantrelStartAudio__deps: ['$vantrelAudio', '$vantrelPlayFrom', '$vantrelPlaySilently', 'vantrelAudioPosition',
-                            '$vantrelHeldAt'],
+                            '$vantrelHeldAt', '$vantrelLatencyReadable'],
   vantrelStartAudio: function(frames, frameCount, sampleRate, channels) {
     var audio = vantrelAudio, context = Module['audioContext'];
     audio.frameCount = frameCount;
     audio.rate = sampleRate;
     audio.clockStart = performance.now();
+    audio.latencyReadable = vantrelLatencyReadable();
     // What the page (and a test) may read: the buffer, its clock and when playback began.
     Module['soundtrack'] = {frames: frames, frameCount: frameCount, position: _vantrelAudioPosition,
                             heldAt: vantrelHeldAt};
