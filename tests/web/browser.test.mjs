@@ -566,11 +566,7 @@ for(const kind of browserKinds) describe(`in ${kind.name}`, {skip: kind.skip}, (
     await page.close();
   });
 
-  // Firefox ESR under Xvfb stops answering, from the page and from any call into it, once a show plays in a frame
-  // (its process idle, the frame's picture still): the case runs in Chromium until that is understood.
-  const frameSkip = false;
-  test('in a frame without full screen the show plays in the page and ends with its music', {skip: frameSkip},
-       async () => {
+  test('in a frame without full screen the show plays in the page and ends with its music', async () => {
     const page = await browser.newPage();
     page.errors = [];
     page.on('console', message => { if(/error|warn/.test(message.type())) page.errors.push(message.text()); });
