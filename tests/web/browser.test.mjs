@@ -571,8 +571,7 @@ for(const kind of browserKinds) describe(`in ${kind.name}`, {skip: kind.skip}, (
     page.errors = [];
     page.on('console', message => { if(/error|warn/.test(message.type())) page.errors.push(message.text()); });
     await page.evaluateOnNewDocument(watchPage, {});
-    // The frame is watched from the page that holds it, of the same origin: in Firefox, calls into a frame now and
-    // then get no answer once its show runs.
+    // The frame is watched from the page that holds it, of the same origin.
     await page.goto(`${origin}/in-a-frame.html`);
     const frame = await (await page.waitForSelector('iframe')).contentFrame();
     await frame.waitForSelector('#party');
