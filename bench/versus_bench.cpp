@@ -114,7 +114,7 @@ GLuint buildFrom(const std::string& text, const char* name)
     return buildSingleShaderProgram(source);
 }
 
-constexpr int side = 512, blockSamples = side * side;
+constexpr int side = 512, blockFrames = side * side;
 
 // Blocks of the song drawn with one program and read back, converted, as that build's music render did: every
 // block, or with `warmUp` one pixel, which makes the driver compile the program for the draw.
@@ -122,7 +122,7 @@ void renderTheirSong(GLuint program, GLuint songTexture, GLuint framebuffer, std
                      bool warmUp)
 {
     const int blocks = warmUp ? 1 : blockCount;
-    words.resize(size_t(blocks) * blockSamples * 2);
+    words.resize(size_t(blocks) * blockFrames * 2);
     gl.bindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     gl.useProgram(program);
     glViewport(0, 0, warmUp ? 1 : side, warmUp ? 1 : side);
@@ -136,11 +136,11 @@ void renderTheirSong(GLuint program, GLuint songTexture, GLuint framebuffer, std
     glBindTexture(GL_TEXTURE_2D, songTexture);
     for(int k = 0; k < blocks; ++k)
     {
-        set("iBlockOffset", float(k * blockSamples));
+        set("iBlockOffset", float(k * blockFrames));
         drawFullScreenQuad();
-        uint16_t* block = words.data() + size_t(k) * blockSamples * 2;
+        uint16_t* block = words.data() + size_t(k) * blockFrames * 2;
         glReadPixels(0, 0, side, side, GL_RGBA, GL_UNSIGNED_BYTE, block);
-        convertBlock(block, size_t(blockSamples) * 2, false);
+        convertBlock(block, size_t(blockFrames) * 2, false);
     }
 }
 
@@ -224,13 +224,14 @@ int main(int argc, char** argv)
     if(wanted("build") || wanted("song"))
     {
         Row build("synthesizer build, shader cache off"), song("whole song, side 512"), both("build and song");
-        std::vector<uint16_t> ourWords(size_t(blockCount) * blockSamples * 2);
+        std::vector<uint16_t> ourWords(size_t(blockCount) * blockFrames * 2);
         for(int round = 0; round < rounds; ++round)
         {
             build.ours.push_back(measure([] { buildSoundProgram(); }));
             song.ours.push_back(measure([&] {
-                for(int k = 0; k < blockCount; ++k)
-                    renderMusicBlock(k, ourWords.data() + size_t(k) * blockSamples * 2);
+                for(int k = 0; k < blockCount; k += musicRunBlocks())
+                    renderMusicBlocks(k, std::min(musicRunBlocks(), blockCount - k),
+                                      ourWords.data() + size_t(k) * blockFrames * 2);
             }));
             build.theirs.push_back(measure([&] {
                 theirProgram = buildFrom(theirSynth, "other synthesizer");

@@ -590,16 +590,18 @@ float release_gate(float B, float Boff, float rel)
 // ---- The passes. ----
 // The general form (no definitions) computes every track of a frame in one pass and is the reference the tests
 // compare with. The host draws the song with the same source made per pass (TRACK_NUMBER): the plan pass once,
-// then per block one pass per track that can sound in the block, each adding its notes to the sums of the
-// tracks before it, then the mix pass. The sums of a track kind's chain (sL, sR of the synthesizer tracks; dL,
-// dR and the sidechain gain of the drum tracks) go from pass to pass in RGBA32F targets, so every sum is formed
-// in the order and with the roundings of the general form, note by note.
-const int GENERAL = -1, MIX_PASS = -2, PLAN_PASS = -3;
+// then for a run of blocks one pass per track that can sound in it, each adding its notes to the sums of the
+// tracks before it over the rows where the track can sound and copying the sums over the others, then the mix
+// pass. The sums of a track kind's chain (sL, sR of the synthesizer tracks; dL, dR and the sidechain gain of the
+// drum tracks) go from pass to pass in RGBA32F targets, so every sum is formed in the order and with the
+// roundings of the general form, note by note.
+const int GENERAL = -1, MIX_PASS = -2, PLAN_PASS = -3, COPY_SYNTH_PASS = -4, COPY_DRUMS_PASS = -5;
 const bool SPECIALISED = TRACK_NUMBER >= 0;
 
 // The plan (iPlan, PLAN_WIDTH texels wide): row 0 gives each track's kind, rows 1 to MAX_TRACKS whether a track
-// can sound in a block (row 1 + track, column block), the rows from PLAN_INDEX_ROW on the search index.
-const int PLAN_WIDTH = 512, MAX_TRACKS = 32, PLAN_INDEX_ROW = 1 + MAX_TRACKS;
+// can sound in a span of PLAN_SPAN frames (row 1 + track, column span), the rows from PLAN_INDEX_ROW on the
+// search index.
+const int PLAN_WIDTH = 512, PLAN_SPAN = 16384, MAX_TRACKS = 32, PLAN_INDEX_ROW = 1 + MAX_TRACKS;
 
 // Entry i of the search index: the running maxima of module ends per track, of note ends per pattern and of the
 // ends of the notes' sounds as drum notes per pattern.
@@ -853,17 +855,17 @@ void track_kind(int trk, out int syn, out int drumSet)
     TRACKS
 }
 
-// Whether track trk has a note that can sound (or duck) in block `block` of the sound target: a note adds
-// nothing before its start and after its end plus its release. A sixteenth of a beat of margin covers the
+// Whether track trk has a note that can sound (or duck) in span `span` of the song (PLAN_SPAN frames): a note
+// adds nothing before its start and after its end plus its release. A sixteenth of a beat of margin covers the
 // rounding of the beat of each sample.
-bool can_sound(int trk, int block)
+bool can_sound(int trk, int span)
 {
     int syn, drumSet;
     track_kind(trk, syn, drumSet);
     if (trk >= NTRK) return false;
-    float samples = float(iTexSize*iTexSize);
-    float first = BPS*(float(block)*samples/iSampleRate) - .0625;
-    float last = BPS*((float(block) + 1.)*samples/iSampleRate) + .0625;
+    float frames = float(PLAN_SPAN);
+    float first = BPS*(float(span)*frames/iSampleRate) - .0625;
+    float last = BPS*((float(span) + 1.)*frames/iSampleRate) + .0625;
     for (int m = trk_sep(trk); m < trk_sep(trk + 1); ++m) {
         float on = mod_on(m);
         int ptn = mod_ptn(m);
@@ -921,8 +923,9 @@ vec4 plan(ivec2 texel)
     return vec4(index_entry((texel.y - PLAN_INDEX_ROW)*PLAN_WIDTH + texel.x));
 }
 
-// A chain's texel: its two sums in x and y and, in the drum chain, the sidechain gain in z; w is 1 once a pass
-// has written it (the host clears the chains to 0 for each block: the sums of no track, and a gain of 1).
+// A chain's texel: its two sums in x and y and, in the drum chain, the sidechain gain in z; w is 1 once a track's
+// pass has written it (the host clears the chains to 0 for each run of blocks: the sums of no track, and a gain
+// of 1).
 float sidechain_of(vec4 drumChain) { return drumChain.w > 0. ? drumChain.z : 1.; }
 
 void main()
@@ -935,6 +938,10 @@ void main()
         gl_FragColor = encode(mixdown(vec4(synthChain.xy, drumChain.xy), sidechain_of(drumChain)));
     } else if (TRACK_NUMBER == PLAN_PASS) {
         gl_FragColor = plan(texel);
+    } else if (TRACK_NUMBER == COPY_SYNTH_PASS) {
+        gl_FragColor = texelFetch(iSynthSums, texel, 0);
+    } else if (TRACK_NUMBER == COPY_DRUMS_PASS) {
+        gl_FragColor = texelFetch(iDrumSums, texel, 0);
     } else {
         int syn, drumSet;
         track_kind(TRACK_NUMBER, syn, drumSet);

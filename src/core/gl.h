@@ -39,6 +39,7 @@ enum : GLenum {
     GL_REPEAT = 0x2901,
     GL_UNPACK_ALIGNMENT = 0x0CF5,
     GL_PACK_ALIGNMENT = 0x0D05,
+    GL_MAX_TEXTURE_SIZE = 0x0D33,
     GL_VERSION = 0x1F02,
     GL_RENDERER = 0x1F01,
     GL_FRAGMENT_SHADER = 0x8B30,
@@ -69,6 +70,7 @@ void GLAPIENTRY glDrawBuffer(GLenum buf);
 void GLAPIENTRY glReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type,
                              void* pixels);
 const GLubyte* GLAPIENTRY glGetString(GLenum name);
+void GLAPIENTRY glGetIntegerv(GLenum pname, GLint* data);
 }
 
 // Entry points beyond OpenGL 1.1, fetched by name in this order once the context is current

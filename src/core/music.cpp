@@ -28,10 +28,14 @@ constexpr bool drawnTrackByTrack = true;
 #endif
 
 // The passes of the synthesizer by TRACK_NUMBER (synth.frag): a track's number, or one of these.
-constexpr int mixPass = -2, planPass = -3;
-// The plan target (synth.frag's PLAN_WIDTH and rows): the kinds of the tracks, whether each track can sound in
-// each block, and the search index, which needs at most 2320 entries (a song of 6960 words).
-constexpr int planWidth = 512, planRows = 1 + maxSoundTracks + 5;
+constexpr int mixPass = -2, planPass = -3, copySynthPass = -4, copyDrumsPass = -5;
+// The plan target (synth.frag's PLAN_WIDTH, PLAN_SPAN and rows): the kinds of the tracks, whether each track can
+// sound in each span of planSpan frames, and the search index, which needs at most 2320 entries (a song of 6960
+// words). A span is a whole number of rows of the sound target at every side.
+constexpr int planWidth = 512, planSpan = 16384, planRows = 1 + maxSoundTracks + 5;
+// The frames drawn at once, at most: a run of blocks is one target of their rows (as many as a texture may have),
+// so that a pass covers many blocks and a software renderer's threads wait on one another at fewer pass ends.
+constexpr int runFrames = 1 << 22;
 
 GLuint planTexture, planFramebuffer;
 // The sums of the synthesizer tracks (chain 0) and of the drum tracks (chain 1), each in two targets: a pass
@@ -100,10 +104,26 @@ void drawPlanForSongData(GLuint program)
     planStale = false;
 }
 
-// Whether track t can sound in block k, as the plan says (it has rows for the first planWidth blocks).
-bool canSound(int t, int block)
+// Whether track t can sound in the span, as the plan says (it has a column for each of the first planWidth).
+bool canSound(int t, int span)
 {
-    return block >= planWidth || planCells[t][block][0] != 0;
+    return span >= planWidth || planCells[t][span][0] != 0;
+}
+
+// The spans of `blocks` blocks from block k.
+struct Spans {
+    int first, count;
+    Spans(int block, int blocks)
+        : first(block * settings.blockFrames / planSpan), count(blocks * settings.blockFrames / planSpan)
+    {}
+};
+
+bool canSoundInBlocks(int t, int block, int blocks)
+{
+    const Spans spans(block, blocks);
+    for(int s = spans.first; s < spans.first + spans.count; ++s)
+        if(canSound(t, s)) return true;
+    return false;
 }
 
 // Track t's pass in use drawn once over one pixel of a target it draws into, for the driver's compile at the
@@ -181,17 +201,26 @@ void prepareMusicRender()
     createSoundTargets();
 }
 
+int musicRunBlocks()
+{
+    if(!drawnTrackByTrack) return 1;
+    GLint maxSide = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSide);
+    const int side = int(settings.soundTargetSide);
+    return std::max(1, std::min(runFrames / settings.blockFrames, maxSide / side));
+}
+
 void createSoundTargets()
 {
-    const int side = int(settings.soundTargetSide);
+    const int side = int(settings.soundTargetSide), rows = side * musicRunBlocks();
     if(drawnTrackByTrack)
     {
         planTexture = createTarget(planFramebuffer, planWidth, planRows, GL_RGBA32F, GL_FLOAT);
         for(int chain = 0; chain < 2; ++chain)
             for(int k = 0; k < 2; ++k)
-                chainTextures[chain][k] = createTarget(chainFramebuffers[chain][k], side, side, GL_RGBA32F, GL_FLOAT);
+                chainTextures[chain][k] = createTarget(chainFramebuffers[chain][k], side, rows, GL_RGBA32F, GL_FLOAT);
     }
-    createTarget(soundFramebuffer, side, side, GL_RGBA, GL_UNSIGNED_BYTE);
+    createTarget(soundFramebuffer, side, rows, GL_RGBA, GL_UNSIGNED_BYTE);
     // Every row in this program is a multiple of 4 bytes.
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
@@ -209,7 +238,9 @@ bool buildSoundPrograms(const ShaderSource& source, SoundPrograms& built, BuildP
     built = {};
     if(!drawnTrackByTrack) return (built.mix = buildSingleShaderProgram(source, problem)) != 0;
     bool done = (built.plan = buildSoundPass(source, planPass, problem)) != 0 &&
-                (built.mix = buildSoundPass(source, mixPass, problem)) != 0;
+                (built.mix = buildSoundPass(source, mixPass, problem)) != 0 &&
+                (built.copies[0] = buildSoundPass(source, copySynthPass, problem)) != 0 &&
+                (built.copies[1] = buildSoundPass(source, copyDrumsPass, problem)) != 0;
     if(done) readTrackKinds(built);
     // A track's program is built now when it can sound in the first block or when the caller wants every failure
     // now (the studio, which may build for a song whose data it uploads after: the plan waits for that); the others
@@ -220,7 +251,7 @@ bool buildSoundPrograms(const ShaderSource& source, SoundPrograms& built, BuildP
         built.planDrawn = true;
     }
     for(int t = 0; done && t < built.trackCount; ++t)
-        if(problem || canSound(t, 0)) done = (built.tracks[t] = buildSoundPass(source, t, problem)) != 0;
+        if(problem || canSoundInBlocks(t, 0, 1)) done = (built.tracks[t] = buildSoundPass(source, t, problem)) != 0;
     if(!done) deleteSoundPrograms(built);
     return done;
 }
@@ -260,64 +291,88 @@ void convertBlock(uint16_t* words, size_t count, bool mute)
 
 namespace {
 
-// Builds the programs of the tracks that can sound in `block` and have none yet, each drawn once.
-void buildTracksFor(int block)
+// Builds the programs of the tracks that can sound in `blocks` blocks from block k and have none yet, each drawn
+// once.
+void buildTracksFor(int block, int blocks)
 {
     for(int t = 0; t < soundPrograms.trackCount; ++t)
-        if(!soundPrograms.tracks[t] && canSound(t, block))
+        if(!soundPrograms.tracks[t] && canSoundInBlocks(t, block, blocks))
         {
             soundPrograms.tracks[t] = buildSoundPass(soundSource, t, nullptr);
             drawOnce(t);
         }
 }
 
-// Draws block k's track passes into the chains; `current` then tells which target of each chain holds the sums.
-void drawTracks(int block, int* current)
+// Draws the track passes of `blocks` blocks from block k into the chains; `current` then tells which target of
+// each chain holds the sums.
+void drawTracks(int block, int blocks, int* current)
 {
-    buildTracksFor(block);
     // Each chain starts from its first target, cleared to the sums of no track (the clear colour is never
-    // changed from 0). A track that cannot sound in the block would add nothing: its pass is left out.
-    glViewport(0, 0, int(settings.soundTargetSide), int(settings.soundTargetSide));
+    // changed from 0). A track adds nothing where it cannot sound: its pass is left out of the blocks in which it
+    // cannot, and over the spans of the others in which it cannot the chain's sums are copied.
+    const int side = int(settings.soundTargetSide), spanRows = planSpan / side;
+    glViewport(0, 0, side, side * blocks);
     for(int chain = 0; chain < 2; ++chain)
     {
         gl.bindFramebuffer(GL_FRAMEBUFFER, chainFramebuffers[chain][0]);
         glClear(GL_COLOR_BUFFER_BIT);
     }
+    const Spans spans(block, blocks);
     for(int t = 0; t < soundPrograms.trackCount; ++t)
     {
-        if(!canSound(t, block)) continue;
+        if(!canSoundInBlocks(t, block, blocks)) continue;
+        if(!soundPrograms.tracks[t])
+        {
+            // Built while the GPU draws the passes before it (the driver compiles it at its first draw, below).
+            glFlush();
+            soundPrograms.tracks[t] = buildSoundPass(soundSource, t, nullptr);
+        }
         const int chain = soundPrograms.drumTrack[t];
         gl.bindFramebuffer(GL_FRAMEBUFFER, chainFramebuffers[chain][1 - current[chain]]);
-        drawSoundPass(soundPrograms.tracks[t], block, current);
+        for(int s = 0; s < spans.count;)
+        {
+            const bool sounds = canSound(t, spans.first + s);
+            int end = s + 1;
+            while(end < spans.count && canSound(t, spans.first + end) == sounds) ++end;
+            glViewport(0, s * spanRows, side, (end - s) * spanRows);
+            drawSoundPass(sounds ? soundPrograms.tracks[t] : soundPrograms.copies[chain], block, current);
+            s = end;
+        }
         current[chain] = 1 - current[chain];
     }
 }
 
 } // namespace
 
-void renderMusicBlock(int block, uint16_t* frames)
+void renderMusicBlocks(int block, int blocks, uint16_t* frames)
 {
     if(drawnTrackByTrack && planStale) drawPlanForSongData(soundPrograms.plan);
     int current[2] = {0, 0};
-    if(drawnTrackByTrack) drawTracks(block, current);
+    if(drawnTrackByTrack) drawTracks(block, blocks, current);
     const int side = int(settings.soundTargetSide);
     gl.bindFramebuffer(GL_FRAMEBUFFER, soundFramebuffer);
-    glViewport(0, 0, side, side);
+    glViewport(0, 0, side, side * blocks);
     drawSoundPass(soundPrograms.mix, block, current);
-    if(drawnTrackByTrack && block + 1 < musicBlockCount())
+    const int next = block + blocks;
+    if(drawnTrackByTrack && next < musicBlockCount())
     {
-        // The programs the next block needs are built while the GPU draws this one (the driver's compile for
-        // their first draw too), rather than between blocks, when it waits.
+        // The programs the next blocks need are built while the GPU draws these (the driver's compile for their
+        // first draw too), rather than between them, when it waits.
         glFlush();
-        buildTracksFor(block + 1);
+        buildTracksFor(next, std::min(blocks, musicBlockCount() - next));
         gl.bindFramebuffer(GL_FRAMEBUFFER, soundFramebuffer);
-        glViewport(0, 0, side, side);
+        glViewport(0, 0, side, side * blocks);
     }
 
     // Rows arrive bottom row first, so pixel (x, y) lands at frame k * blockFrames + y * side + x.
-    glReadPixels(0, 0, side, side, GL_RGBA, GL_UNSIGNED_BYTE, frames);
+    glReadPixels(0, 0, side, side * blocks, GL_RGBA, GL_UNSIGNED_BYTE, frames);
     glFlush();
-    convertBlock(frames, size_t(settings.blockFrames) * 2, settings.mute == 1);
+    convertBlock(frames, size_t(settings.blockFrames) * 2 * size_t(blocks), settings.mute == 1);
+}
+
+void renderMusicBlock(int block, uint16_t* frames)
+{
+    renderMusicBlocks(block, 1, frames);
 }
 
 void renderMusic(void (*afterBlock)(int blocksDone, int blocksToDo), int32_t firstFrame, int32_t endFrame)
@@ -328,11 +383,15 @@ void renderMusic(void (*afterBlock)(int blocksDone, int blocksToDo), int32_t fir
         endFrame > 0 ? endFrame / settings.blockFrames + (endFrame % settings.blockFrames != 0) : 0;
     const int endBlock = std::min(blockCount, blocksToEnd);
     showLoadingScreen();
-    for(int k = firstBlock; k < endBlock; ++k)
+    for(int k = firstBlock; k < endBlock;)
     {
-        renderMusicBlock(k, sampleBuffer + size_t(k) * settings.blockFrames * 2);
-        addLoadingProgress(0.5 / blockCount);
-        if(afterBlock) afterBlock(k + 1 - firstBlock, endBlock - firstBlock);
+        const int blocks = std::min(musicRunBlocks(), endBlock - k);
+        renderMusicBlocks(k, blocks, sampleBuffer + size_t(k) * settings.blockFrames * 2);
+        for(const int end = k + blocks; k < end; ++k)
+        {
+            addLoadingProgress(0.5 / blockCount);
+            if(afterBlock) afterBlock(k + 1 - firstBlock, endBlock - firstBlock);
+        }
         showLoadingScreen();
     }
     gl.useProgram(0);

@@ -27,7 +27,7 @@ extern GLuint soundFramebuffer;
 // block from the sums. Whoever rebuilds them frees those they replace.
 constexpr int maxSoundTracks = 32; // the plan's rows; the song compiler accepts no more tracks
 struct SoundPrograms {
-    GLuint plan, mix, tracks[maxSoundTracks]; // 0: a track's program not built yet
+    GLuint plan, mix, copies[2], tracks[maxSoundTracks]; // 0: a track's program not built yet
     int trackCount;
     bool drumTrack[maxSoundTracks]; // its pass adds to the drum sums, not to the synthesizer sums
     bool planDrawn;                 // the plan target holds this plan for the song data in use
@@ -37,8 +37,8 @@ extern SoundPrograms soundPrograms;
 template <typename F>
 void forEachSoundProgram(const SoundPrograms& programs, F f)
 {
-    const GLuint planAndMix[] = {programs.plan, programs.mix};
-    for(GLuint program : planAndMix)
+    const GLuint passes[] = {programs.plan, programs.mix, programs.copies[0], programs.copies[1]};
+    for(GLuint program : passes)
         if(program) f(program);
     for(GLuint program : programs.tracks)
         if(program) f(program);
@@ -72,9 +72,13 @@ void uploadSongData(const unsigned char* block);
 // Turns the synthesizer's unsigned words (midpoint 32767.5) into signed PCM in place, or into silence.
 void convertBlock(uint16_t* words, size_t count, bool mute);
 
-// Draws block k of the synthesizer, track by track, and reads it back, converted, into `frames` (blockFrames
-// stereo frames). Leaves the sound target bound with its viewport.
+// Draws `blocks` blocks of the synthesizer from block k, track by track, and reads them back, converted, into
+// `frames` (blockFrames stereo frames each), at most musicRunBlocks() at once. Leaves the sound target bound with
+// its viewport.
+void renderMusicBlocks(int block, int blocks, uint16_t* frames);
 void renderMusicBlock(int block, uint16_t* frames);
+// The blocks the sound target holds, which the render draws at once.
+int musicRunBlocks();
 
 // Renders every block with the loading screen between blocks. afterBlock, when given, hears of each block
 // done (for progress reports). A capture that needs only stereo frames firstFrame to endFrame - 1 renders

@@ -805,13 +805,11 @@ note 1/2 3/4 0 1
     const struct {
         int track, block;
         bool sounds;
-    } blocks[] = {{0, 0, true},   {0, 25, true},  {0, 26, false},  {0, 43, false}, {0, 44, true},
-                  {0, 69, true},  {0, 70, false}, {1, 18, true},   {1, 19, false}, {1, 221, false},
-                  {1, 222, true}, {2, 0, false}};
+    } blocks[] = {{0, 0, true},   {0, 25, true}, {0, 26, false}, {0, 43, false},  {0, 44, true},  {0, 69, true},
+                  {0, 70, false}, {1, 18, true}, {1, 19, false}, {1, 221, false}, {1, 222, true}, {2, 0, false}};
     for(const auto& b : blocks) rows.push_back({-1, double(b.track), double(b.block)});
-    const auto got =
-        evaluateRows("r.x = a.x >= 0. ? index_entry(int(a.x)) : float(can_sound(int(a.y), int(a.z)));", rows, "",
-                     song, {{"iTexSize", {128}, true}, {"iSampleRate", {44100}}});
+    const auto got = evaluateRows("r.x = a.x >= 0. ? index_entry(int(a.x)) : float(can_sound(int(a.y), int(a.z)));",
+                                  rows, "", song, {{"iTexSize", {128}, true}, {"iSampleRate", {44100}}});
     ASSERT_EQ(got.size(), rows.size());
     for(size_t i = 0; i < std::size(want); ++i) EXPECT_EQ(got[i][0], want[i]) << "index entry " << i;
     for(size_t i = 0; i < std::size(blocks); ++i)
@@ -834,14 +832,16 @@ std::vector<uint8_t> renderSong(const TestSong& song, int side, std::vector<int>
                          {"iVolume", {1}},
                          {"iSequence", {dataUnit}, true},
                          {"iSequenceWidth", {59}}});
-    const auto pictures = renderDraws({song.synth}, side, side, {DataTexture{dataUnit, 59, 59, song.block.data()}}, draws);
+    const auto pictures =
+        renderDraws({song.synth}, side, side, {DataTexture{dataUnit, 59, 59, song.block.data()}}, draws);
     std::vector<uint8_t> bytes;
     for(const auto& picture : pictures) bytes.insert(bytes.end(), picture.begin(), picture.end());
     return bytes;
 }
 
 // The same blocks drawn by the host's music render: the song data uploaded, the programs made from the same source
-// pass by pass, each block drawn track by track; the words back as the synthesizer wrote them (not converted).
+// pass by pass, the blocks drawn track by track, one by one or, for the whole song, in runs as the render draws
+// them; the words back as the synthesizer wrote them (not converted).
 std::vector<uint8_t> renderSongByTracks(const TestSong& song, int side, std::vector<int> blocks = {})
 {
     ensureContext();
@@ -855,12 +855,24 @@ std::vector<uint8_t> renderSongByTracks(const TestSong& song, int side, std::vec
     BuildProblem problem;
     const ShaderSource source = {"synth.frag", song.synth.c_str(), int(song.synth.size())};
     EXPECT_TRUE(buildSoundProgram(source, &problem)) << problem.text;
+    const size_t blockBytes = size_t(settings.blockFrames) * 4;
+    std::vector<uint8_t> bytes;
     if(blocks.empty())
-        for(int k = 0; k < musicBlockCount(); ++k) blocks.push_back(k);
-    std::vector<uint8_t> bytes(blocks.size() * settings.blockFrames * 4);
+    {
+        const int count = musicBlockCount();
+        bytes.resize(size_t(count) * blockBytes);
+        for(int k = 0; k < count; k += musicRunBlocks())
+        {
+            const int run = std::min(musicRunBlocks(), count - k);
+            uint16_t* words = reinterpret_cast<uint16_t*>(bytes.data() + size_t(k) * blockBytes);
+            renderMusicBlocks(k, run, words);
+            convertBlock(words, size_t(settings.blockFrames) * 2 * size_t(run), false); // back to its words
+        }
+    }
     for(size_t i = 0; i < blocks.size(); ++i)
     {
-        uint16_t* words = reinterpret_cast<uint16_t*>(bytes.data() + i * settings.blockFrames * 4);
+        bytes.resize((i + 1) * blockBytes);
+        uint16_t* words = reinterpret_cast<uint16_t*>(bytes.data() + i * blockBytes);
         renderMusicBlock(blocks[i], words);
         convertBlock(words, size_t(settings.blockFrames) * 2, false); // back to the synthesizer's words
     }
