@@ -177,7 +177,8 @@ int main(int argc, char** argv)
 {
     if(argc < 2 || argv[1][0] == '-')
     {
-        std::fprintf(stderr, "usage: vantrel-bench-versus OTHER_BUILD [--rounds N] [--only build,song,party,graffiti]\n");
+        std::fprintf(stderr,
+                     "usage: vantrel-bench-versus OTHER_BUILD [--rounds N] [--only build,song,party,graffiti]\n");
         return 2;
     }
     const std::string other = argv[1], ours = VANTREL_BINARY_DIR;
@@ -229,9 +230,11 @@ int main(int argc, char** argv)
         {
             build.ours.push_back(measure([] { buildSoundProgram(); }));
             song.ours.push_back(measure([&] {
-                for(int k = 0; k < blockCount; k += musicRunBlocks())
-                    renderMusicBlocks(k, std::min(musicRunBlocks(), blockCount - k),
-                                      ourWords.data() + size_t(k) * blockFrames * 2);
+                for(int k = 0, blocks = 1; k < blockCount; k += blocks)
+                {
+                    blocks = std::min({std::max(1, k), musicRunBlocks(), blockCount - k}); // as renderMusic
+                    renderMusicBlocks(k, blocks, ourWords.data() + size_t(k) * blockFrames * 2);
+                }
             }));
             build.theirs.push_back(measure([&] {
                 theirProgram = buildFrom(theirSynth, "other synthesizer");
@@ -239,8 +242,8 @@ int main(int argc, char** argv)
             }));
             song.theirs.push_back(
                 measure([&] { renderTheirSong(theirProgram, songTexture, theirFramebuffer, theirWords, false); }));
-            both.ours.push_back({build.ours.back().wall + song.ours.back().wall,
-                                 build.ours.back().cpu + song.ours.back().cpu});
+            both.ours.push_back(
+                {build.ours.back().wall + song.ours.back().wall, build.ours.back().cpu + song.ours.back().cpu});
             both.theirs.push_back({build.theirs.back().wall + song.theirs.back().wall,
                                    build.theirs.back().cpu + song.theirs.back().cpu});
         }

@@ -359,7 +359,7 @@ void renderMusicBlocks(int block, int blocks, uint16_t* frames)
         // The programs the next blocks need are built while the GPU draws these (the driver's compile for their
         // first draw too), rather than between them, when it waits.
         glFlush();
-        buildTracksFor(next, std::min(blocks, musicBlockCount() - next));
+        buildTracksFor(next, std::min({2 * blocks, musicRunBlocks(), musicBlockCount() - next}));
         gl.bindFramebuffer(GL_FRAMEBUFFER, soundFramebuffer);
         glViewport(0, 0, side, side * blocks);
     }
@@ -385,7 +385,10 @@ void renderMusic(void (*afterBlock)(int blocksDone, int blocksToDo), int32_t fir
     showLoadingScreen();
     for(int k = firstBlock; k < endBlock;)
     {
-        const int blocks = std::min(musicRunBlocks(), endBlock - k);
+        // The runs grow from one block: the programs of the tracks that cannot sound in the first block are built
+        // while the GPU draws the runs before theirs.
+        const int blocks =
+            drawnTrackByTrack ? std::min({std::max(1, k - firstBlock), musicRunBlocks(), endBlock - k}) : 1;
         renderMusicBlocks(k, blocks, sampleBuffer + size_t(k) * settings.blockFrames * 2);
         for(const int end = k + blocks; k < end; ++k)
         {
