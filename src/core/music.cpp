@@ -303,14 +303,40 @@ void buildTracksFor(int block, int blocks)
         }
 }
 
+// The work of a run as its passes are drawn, counted in spans of a track's notes (a copy costs next to nothing):
+// each time the work done reaches another block's share, the GPU is waited for and `blockDone` is called, so
+// that the loading screen and the window's messages come as often as when the blocks were drawn one at a time.
+// A run calls it once per block, the last time after its read-back.
+struct RunWork {
+    void (*blockDone)();
+    int blocks, total, done, reported;
+    void add(int spans)
+    {
+        done += spans;
+        while(blockDone && reported + 1 < blocks && done * blocks >= (reported + 1) * total)
+        {
+            glFinish();
+            blockDone();
+            ++reported;
+        }
+    }
+    void finish()
+    {
+        for(; blockDone && reported < blocks; ++reported) blockDone();
+    }
+};
+
 // Draws the track passes of `blocks` blocks from block k into the chains; `current` then tells which target of
 // each chain holds the sums.
-void drawTracks(int block, int blocks, int* current)
+void drawTracks(int block, int blocks, int* current, RunWork& work)
 {
     // Each chain starts from its first target, cleared to the sums of no track (the clear colour is never
     // changed from 0). A track adds nothing where it cannot sound: its pass is left out of the blocks in which it
-    // cannot, and over the spans of the others in which it cannot the chain's sums are copied.
+    // cannot, and over the spans of the others in which it cannot the chain's sums are copied. Its notes are
+    // drawn at most one block's frames at a time, so that the work between two of the run's reports stays near a
+    // block's.
     const int side = int(settings.soundTargetSide), spanRows = planSpan / side;
+    const int pieceSpans = std::max(1, settings.blockFrames / planSpan);
     glViewport(0, 0, side, side * blocks);
     for(int chain = 0; chain < 2; ++chain)
     {
@@ -318,6 +344,8 @@ void drawTracks(int block, int blocks, int* current)
         glClear(GL_COLOR_BUFFER_BIT);
     }
     const Spans spans(block, blocks);
+    for(int t = 0; t < soundPrograms.trackCount; ++t)
+        for(int s = 0; s < spans.count; ++s) work.total += canSound(t, spans.first + s);
     for(int t = 0; t < soundPrograms.trackCount; ++t)
     {
         if(!canSoundInBlocks(t, block, blocks)) continue;
@@ -333,9 +361,11 @@ void drawTracks(int block, int blocks, int* current)
         {
             const bool sounds = canSound(t, spans.first + s);
             int end = s + 1;
-            while(end < spans.count && canSound(t, spans.first + end) == sounds) ++end;
+            while(end < spans.count && canSound(t, spans.first + end) == sounds && (!sounds || end - s < pieceSpans))
+                ++end;
             glViewport(0, s * spanRows, side, (end - s) * spanRows);
             drawSoundPass(sounds ? soundPrograms.tracks[t] : soundPrograms.copies[chain], block, current);
+            if(sounds) work.add(end - s);
             s = end;
         }
         current[chain] = 1 - current[chain];
@@ -344,11 +374,12 @@ void drawTracks(int block, int blocks, int* current)
 
 } // namespace
 
-void renderMusicBlocks(int block, int blocks, uint16_t* frames)
+void renderMusicBlocks(int block, int blocks, uint16_t* frames, void (*blockDone)())
 {
     if(drawnTrackByTrack && planStale) drawPlanForSongData(soundPrograms.plan);
     int current[2] = {0, 0};
-    if(drawnTrackByTrack) drawTracks(block, blocks, current);
+    RunWork work = {blockDone, blocks, 0, 0, 0};
+    if(drawnTrackByTrack) drawTracks(block, blocks, current, work);
     const int side = int(settings.soundTargetSide);
     gl.bindFramebuffer(GL_FRAMEBUFFER, soundFramebuffer);
     glViewport(0, 0, side, side * blocks);
@@ -368,12 +399,23 @@ void renderMusicBlocks(int block, int blocks, uint16_t* frames)
     glReadPixels(0, 0, side, side * blocks, GL_RGBA, GL_UNSIGNED_BYTE, frames);
     glFlush();
     convertBlock(frames, size_t(settings.blockFrames) * 2 * size_t(blocks), settings.mute == 1);
+    work.finish();
 }
 
 void renderMusicBlock(int block, uint16_t* frames)
 {
     renderMusicBlocks(block, 1, frames);
 }
+
+namespace {
+
+void showBlockDone()
+{
+    addLoadingProgress(0.5 / blockCount);
+    showLoadingScreen();
+}
+
+} // namespace
 
 void renderMusic(void (*afterBlock)(int blocksDone, int blocksToDo), int32_t firstFrame, int32_t endFrame)
 {
@@ -389,13 +431,9 @@ void renderMusic(void (*afterBlock)(int blocksDone, int blocksToDo), int32_t fir
         // while the GPU draws the runs before theirs.
         const int blocks =
             drawnTrackByTrack ? std::min({std::max(1, k - firstBlock), musicRunBlocks(), endBlock - k}) : 1;
-        renderMusicBlocks(k, blocks, sampleBuffer + size_t(k) * settings.blockFrames * 2);
+        renderMusicBlocks(k, blocks, sampleBuffer + size_t(k) * settings.blockFrames * 2, showBlockDone);
         for(const int end = k + blocks; k < end; ++k)
-        {
-            addLoadingProgress(0.5 / blockCount);
             if(afterBlock) afterBlock(k + 1 - firstBlock, endBlock - firstBlock);
-        }
-        showLoadingScreen();
     }
     gl.useProgram(0);
 }

@@ -74,13 +74,14 @@ void convertBlock(uint16_t* words, size_t count, bool mute);
 
 // Draws `blocks` blocks of the synthesizer from block k, track by track, and reads them back, converted, into
 // `frames` (blockFrames stereo frames each), at most musicRunBlocks() at once. Leaves the sound target bound with
-// its viewport.
-void renderMusicBlocks(int block, int blocks, uint16_t* frames);
+// its viewport. blockDone, when given, is called once per block: as the GPU gets through a block's share of the
+// work (it is waited for), the last time after the read-back.
+void renderMusicBlocks(int block, int blocks, uint16_t* frames, void (*blockDone)() = nullptr);
 void renderMusicBlock(int block, uint16_t* frames);
 // The blocks the sound target holds, which the render draws at once.
 int musicRunBlocks();
 
-// Renders every block with the loading screen between blocks. afterBlock, when given, hears of each block
+// Renders every block with the loading screen after each block's share of the work. afterBlock, when given, hears of each block
 // done (for progress reports). A capture that needs only stereo frames firstFrame to endFrame - 1 renders
 // only the blocks that hold them.
 void renderMusic(void (*afterBlock)(int blocksDone, int blocksToDo) = nullptr, int32_t firstFrame = 0,

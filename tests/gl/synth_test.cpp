@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <numeric>
 #include <sstream>
 
 #include "core/gl_objects.h"
@@ -842,7 +843,7 @@ std::vector<uint8_t> renderSong(const TestSong& song, int side, std::vector<int>
 // The same blocks drawn by the host's music render: the song data uploaded, the programs made from the same source
 // pass by pass, the blocks drawn track by track, one by one or, for the whole song, in runs as the render draws
 // them; the words back as the synthesizer wrote them (not converted).
-std::vector<uint8_t> renderSongByTracks(const TestSong& song, int side, std::vector<int> blocks = {})
+void prepareSongByTracks(const TestSong& song, int side)
 {
     ensureContext();
     static bool prepared = false;
@@ -855,6 +856,11 @@ std::vector<uint8_t> renderSongByTracks(const TestSong& song, int side, std::vec
     BuildProblem problem;
     const ShaderSource source = {"synth.frag", song.synth.c_str(), int(song.synth.size())};
     EXPECT_TRUE(buildSoundProgram(source, &problem)) << problem.text;
+}
+
+std::vector<uint8_t> renderSongByTracks(const TestSong& song, int side, std::vector<int> blocks = {})
+{
+    prepareSongByTracks(song, side);
     const size_t blockBytes = size_t(settings.blockFrames) * 4;
     std::vector<uint8_t> bytes;
     if(blocks.empty())
@@ -918,6 +924,58 @@ TEST(SynthPasses, TheWholeSongDrawnTrackByTrackIsTheGeneralFormsWordForWordAtEve
         const std::vector<uint8_t> want(general.begin(), general.begin() + long(common));
         EXPECT_EQ(differingWords(byTracks, want, "side " + std::to_string(side)), 0);
     }
+}
+
+// What a run reports as it goes: the frames of notes drawn since the last report, and the most in one draw.
+struct RunReports {
+    std::vector<long> framesBetween;
+    long framesSince = 0, largestDraw = 0;
+    void (*useProgram)(GLuint);
+} runReports;
+
+void countTrackDraw(GLuint program)
+{
+    runReports.useProgram(program);
+    if(std::find(std::begin(soundPrograms.tracks), std::end(soundPrograms.tracks), program) ==
+       std::end(soundPrograms.tracks))
+        return;
+    GLint viewport[4];
+    constexpr GLenum GL_VIEWPORT = 0x0BA2;
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const long frames = long(viewport[2]) * viewport[3];
+    runReports.framesSince += frames;
+    runReports.largestDraw = std::max(runReports.largestDraw, frames);
+}
+
+void reportBlockDone()
+{
+    runReports.framesBetween.push_back(runReports.framesSince);
+    runReports.framesSince = 0;
+}
+
+TEST(SynthPasses, ARunReportsEachBlocksShareOfTheWorkAsItIsDrawn)
+{
+    // The loading screen and the window's messages come once per block's share of a run: a run of 16 blocks (24 s
+    // of the song at side 256) reports 16 times, draws no track over more than a block at once, and between two
+    // reports draws about a sixteenth of its notes.
+    constexpr int side = 256, first = 24;
+    prepareSongByTracks(realSong(), side);
+    const int blocks = std::min(musicRunBlocks(), 16);
+    ASSERT_GT(blocks, 1);
+    std::vector<uint16_t> words(size_t(blocks) * side * side * 2);
+    runReports = {};
+    runReports.useProgram = gl.useProgram;
+    gl.useProgram = countTrackDraw;
+    renderMusicBlocks(first, blocks, words.data(), reportBlockDone);
+    gl.useProgram = runReports.useProgram;
+    settings = PlayerSettings{};
+
+    ASSERT_EQ(runReports.framesBetween.size(), size_t(blocks));
+    EXPECT_EQ(runReports.framesSince, 0) << "notes drawn after the last report";
+    EXPECT_LE(runReports.largestDraw, long(side) * side);
+    const long total = std::accumulate(runReports.framesBetween.begin(), runReports.framesBetween.end(), 0L);
+    for(int i = 0; i < blocks; ++i)
+        EXPECT_LE(runReports.framesBetween[i], total / blocks + long(side) * side) << "report " << i;
 }
 
 } // namespace
