@@ -46,6 +46,8 @@ enum : GLenum {
     GL_COMPILE_STATUS = 0x8B81,
     GL_LINK_STATUS = 0x8B82,
     GL_FRAMEBUFFER = 0x8D40,
+    GL_FRAMEBUFFER_COMPLETE = 0x8CD5,
+    GL_OUT_OF_MEMORY = 0x0505,
     GL_COLOR_ATTACHMENT0 = 0x8CE0,
     GL_TEXTURE0 = 0x84C0,
     GL_TEXTURE1 = 0x84C1,
@@ -71,6 +73,7 @@ void GLAPIENTRY glReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GL
                              void* pixels);
 const GLubyte* GLAPIENTRY glGetString(GLenum name);
 void GLAPIENTRY glGetIntegerv(GLenum pname, GLint* data);
+GLenum GLAPIENTRY glGetError();
 }
 
 // Entry points beyond OpenGL 1.1, fetched by name in this order once the context is current
@@ -104,11 +107,16 @@ void GLAPIENTRY glGetIntegerv(GLenum pname, GLint* data);
       (GLenum target, GLenum attachment, GLenum textarget, GLuint texture, GLint level)) \
     X(void, activeTexture, glActiveTexture, (GLenum texture)) \
     X(void, uniform1i, glUniform1i, (GLint location, GLint v0))
+// Those that only the music render drawn track by track calls, fetched with fetchTrackRenderEntryPoints (the party
+// build's one-pass synthesizer fetches none of them).
+#define VANTREL_GL_TRACK_RENDER_ENTRY_POINTS(X) \
+    X(GLenum, checkFramebufferStatus, glCheckFramebufferStatus, (GLenum target))
 // clang-format on
 
 struct GlEntryPoints {
 #define VANTREL_GL_MEMBER(result, member, name, parameters) result(GLAPIENTRY* member) parameters;
     VANTREL_GL_ENTRY_POINTS(VANTREL_GL_MEMBER)
+    VANTREL_GL_TRACK_RENDER_ENTRY_POINTS(VANTREL_GL_MEMBER)
 #undef VANTREL_GL_MEMBER
 };
 extern GlEntryPoints gl;
@@ -119,3 +127,4 @@ bool parseGlVersion(const char* version, int& major, int& minor);
 // Checks the context's OpenGL version (3.0 or later) and fetches every entry point of `gl` through the
 // platform, in a fixed order; a missing one ends the program with a message naming it.
 void fetchGlEntryPoints();
+void fetchTrackRenderEntryPoints();

@@ -59,6 +59,22 @@ GLuint createTarget(GLuint& framebuffer, int width, int height, GLint format, GL
     return texture;
 }
 
+// A float target of createTarget's, checked: some drivers cannot draw into RGBA32F textures, and WebGL 2 only with
+// EXT_color_buffer_float; drawn anyway, the render would give silence.
+GLuint createFloatTarget(GLuint& framebuffer, int width, int height)
+{
+    // Errors of earlier calls are not this target's (a driver keeps a few flags; a lost context may report forever).
+    for(int flags = 0; flags < 16 && glGetError(); ++flags) {}
+    const GLuint texture = createTarget(framebuffer, width, height, GL_RGBA32F, GL_FLOAT);
+    if(glGetError() == GL_OUT_OF_MEMORY)
+        failf("The GPU has no room for the music render's targets: one of %d x %d texels of 32-bit floats (RGBA32F) "
+              "could not be made.", width, height);
+    if(gl.checkFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        failf("The GPU cannot draw into textures of 32-bit floats (RGBA32F), which the music render needs; a "
+              "browser needs WebGL 2's EXT_color_buffer_float for them.");
+    return texture;
+}
+
 // Which target of each chain a pass reads (see drawTracks), for a pass that reads no sums.
 constexpr int noSums[2] = {0, 0};
 
@@ -196,6 +212,7 @@ void allocateSampleBuffer()
 
 void prepareMusicRender()
 {
+    if(drawnTrackByTrack) fetchTrackRenderEntryPoints();
     songDataTexture = createTexture(GL_NEAREST, GL_REPEAT);
     uploadSongData(embedded::songData);
     createSoundTargets();
@@ -215,10 +232,10 @@ void createSoundTargets()
     const int side = int(settings.soundTargetSide), rows = side * musicRunBlocks();
     if(drawnTrackByTrack)
     {
-        planTexture = createTarget(planFramebuffer, planWidth, planRows, GL_RGBA32F, GL_FLOAT);
+        planTexture = createFloatTarget(planFramebuffer, planWidth, planRows);
         for(int chain = 0; chain < 2; ++chain)
             for(int k = 0; k < 2; ++k)
-                chainTextures[chain][k] = createTarget(chainFramebuffers[chain][k], side, rows, GL_RGBA32F, GL_FLOAT);
+                chainTextures[chain][k] = createFloatTarget(chainFramebuffers[chain][k], side, rows);
     }
     createTarget(soundFramebuffer, side, rows, GL_RGBA, GL_UNSIGNED_BYTE);
     // Every row in this program is a multiple of 4 bytes.

@@ -978,4 +978,24 @@ TEST(SynthPasses, ARunReportsEachBlocksShareOfTheWorkAsItIsDrawn)
         EXPECT_LE(runReports.framesBetween[i], total / blocks + long(side) * side) << "report " << i;
 }
 
+GLenum unsupportedFramebuffer(GLenum)
+{
+    return 0x8CDD; // GL_FRAMEBUFFER_UNSUPPORTED, as a driver without float targets says of them
+}
+
+TEST(SynthTargets, ADriverThatCannotDrawIntoFloatTargetsIsToldBeforeTheRender)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe"); // the context's threads are not forked
+    EXPECT_EXIT(
+        {
+            ensureContext();
+            prepareMusicRender();
+            gl.checkFramebufferStatus = unsupportedFramebuffer;
+            createSoundTargets();
+        },
+        testing::ExitedWithCode(1),
+        "The GPU cannot draw into textures of 32-bit floats \\(RGBA32F\\), which the music render needs; a browser "
+        "needs WebGL 2's EXT_color_buffer_float for them.");
+}
+
 } // namespace
