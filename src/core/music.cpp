@@ -373,9 +373,10 @@ void drawTracks(int block, int blocks, int* current, RunWork& work)
             soundPrograms.tracks[t] = buildSoundPass(soundSource, t, nullptr);
         }
         const int chain = soundPrograms.drumTrack[t];
-        gl.bindFramebuffer(GL_FRAMEBUFFER, chainFramebuffers[chain][1 - current[chain]]);
         for(int s = 0; s < spans.count;)
         {
+            // Bound for every draw: a report (the loading screen) binds the window.
+            gl.bindFramebuffer(GL_FRAMEBUFFER, chainFramebuffers[chain][1 - current[chain]]);
             const bool sounds = canSound(t, spans.first + s);
             int end = s + 1;
             while(end < spans.count && canSound(t, spans.first + end) == sounds && (!sounds || end - s < pieceSpans))

@@ -947,22 +947,29 @@ void countTrackDraw(GLuint program)
     runReports.largestDraw = std::max(runReports.largestDraw, frames);
 }
 
+// A report that leaves the context as the loading screen does: the window bound, another viewport and program.
 void reportBlockDone()
 {
     runReports.framesBetween.push_back(runReports.framesSince);
     runReports.framesSince = 0;
+    gl.bindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, 16, 16);
+    runReports.useProgram(0);
+    glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 TEST(SynthPasses, ARunReportsEachBlocksShareOfTheWorkAsItIsDrawn)
 {
     // The loading screen and the window's messages come once per block's share of a run: a run of 16 blocks (24 s
-    // of the song at side 256) reports 16 times, draws no track over more than a block at once, and between two
-    // reports draws about a sixteenth of its notes.
+    // of the song at side 256) reports 16 times, draws no track over more than a block at once, between two
+    // reports draws about a sixteenth of its notes, and gives the words of the run drawn without reports.
     constexpr int side = 256, first = 24;
     prepareSongByTracks(realSong(), side);
     const int blocks = std::min(musicRunBlocks(), 16);
     ASSERT_GT(blocks, 1);
-    std::vector<uint16_t> words(size_t(blocks) * side * side * 2);
+    const size_t wordCount = size_t(blocks) * side * side * 2;
+    std::vector<uint16_t> unreported(wordCount), words(wordCount);
+    renderMusicBlocks(first, blocks, unreported.data());
     runReports = {};
     runReports.useProgram = gl.useProgram;
     gl.useProgram = countTrackDraw;
@@ -970,6 +977,7 @@ TEST(SynthPasses, ARunReportsEachBlocksShareOfTheWorkAsItIsDrawn)
     gl.useProgram = runReports.useProgram;
     settings = PlayerSettings{};
 
+    EXPECT_TRUE(words == unreported) << "the words of the run with reports differ";
     ASSERT_EQ(runReports.framesBetween.size(), size_t(blocks));
     EXPECT_EQ(runReports.framesSince, 0) << "notes drawn after the last report";
     EXPECT_LE(runReports.largestDraw, long(side) * side);
