@@ -34,8 +34,10 @@ constexpr int mixPass = -2, planPass = -3, copySynthPass = -4, copyDrumsPass = -
 // words). A span is a whole number of rows of the sound target at every side.
 constexpr int planWidth = 512, planSpan = 16384, planRows = 1 + maxSoundTracks + 5;
 // The frames drawn at once, at most: a run of blocks is one target of their rows (as many as a texture may have),
-// so that a pass covers many blocks and a software renderer's threads wait on one another at fewer pass ends.
-constexpr int runFrames = 1 << 22;
+// so that the copies and the mix cover many blocks at once and the programs of the tracks are built while the GPU
+// draws. 1M frames keep the four float targets of the sums at 64 MB (16 bytes a frame each), which a 32-bit process
+// and WebGL on a small device can have; with a track's notes drawn a block at a time, larger runs gain little.
+constexpr int runFrames = 1 << 20;
 
 GLuint planTexture, planFramebuffer;
 // The sums of the synthesizer tracks (chain 0) and of the drum tracks (chain 1), each in two targets: a pass
