@@ -322,26 +322,37 @@ void buildTracksFor(int block, int blocks)
         }
 }
 
+// The frames of a step of the render, at least: a block at the default side (256K frames, 6 s of the song). A draw
+// of a track's notes covers at most a step, and a report (the loading screen and the window's messages) comes
+// after each step's share of a run's work; at the smaller sides a step holds several blocks, so that a browser,
+// which returns to its page at every wait for the GPU, does not wait thousands of times.
+constexpr int stepFrames = 1 << 18;
+int stepBlocks()
+{
+    return std::max(1, stepFrames / settings.blockFrames);
+}
+
 // The work of a run as its passes are drawn, counted in spans of a track's notes (a copy costs next to nothing):
-// each time the work done reaches another block's share, the GPU is waited for and `blockDone` is called, so
-// that the loading screen and the window's messages come as often as when the blocks were drawn one at a time.
-// A run calls it once per block, the last time after its read-back.
+// each time the work done reaches another step's share, the GPU is waited for and `blocksDone` hears of the
+// step's blocks, so that the loading screen and the window's messages come as often as when the blocks of the
+// default side were drawn one at a time. The blocks it hears of add up to the run's, the last after its read-back.
 struct RunWork {
-    void (*blockDone)();
+    void (*blocksDone)(int blocks);
     int blocks, total, done, reported;
     void add(int spans)
     {
         done += spans;
-        while(blockDone && reported + 1 < blocks && done * blocks >= (reported + 1) * total)
+        const int step = stepBlocks();
+        while(blocksDone && reported + step < blocks && done * blocks >= (reported + step) * total)
         {
             glFinish();
-            blockDone();
-            ++reported;
+            blocksDone(step);
+            reported += step;
         }
     }
     void finish()
     {
-        for(; blockDone && reported < blocks; ++reported) blockDone();
+        if(blocksDone && reported < blocks) blocksDone(blocks - reported);
     }
 };
 
@@ -352,10 +363,9 @@ void drawTracks(int block, int blocks, int* current, RunWork& work)
     // Each chain starts from its first target, cleared to the sums of no track (the clear colour is never
     // changed from 0). A track adds nothing where it cannot sound: its pass is left out of the blocks in which it
     // cannot, and over the spans of the others in which it cannot the chain's sums are copied. Its notes are
-    // drawn at most one block's frames at a time, so that the work between two of the run's reports stays near a
-    // block's.
+    // drawn at most a step at a time, so that the work between two of the run's reports stays near a step's.
     const int side = int(settings.soundTargetSide), spanRows = planSpan / side;
-    const int pieceSpans = std::max(1, settings.blockFrames / planSpan);
+    const int pieceSpans = stepBlocks() * settings.blockFrames / planSpan;
     glViewport(0, 0, side, side * blocks);
     for(int chain = 0; chain < 2; ++chain)
     {
@@ -394,11 +404,11 @@ void drawTracks(int block, int blocks, int* current, RunWork& work)
 
 } // namespace
 
-void renderMusicBlocks(int block, int blocks, uint16_t* frames, void (*blockDone)())
+void renderMusicBlocks(int block, int blocks, uint16_t* frames, void (*blocksDone)(int blocks))
 {
     if(drawnTrackByTrack && planStale) drawPlanForSongData(soundPrograms.plan);
     int current[2] = {0, 0};
-    RunWork work = {blockDone, blocks, 0, 0, 0};
+    RunWork work = {blocksDone, blocks, 0, 0, 0};
     if(drawnTrackByTrack) drawTracks(block, blocks, current, work);
     const int side = int(settings.soundTargetSide);
     gl.bindFramebuffer(GL_FRAMEBUFFER, soundFramebuffer);
@@ -429,9 +439,9 @@ void renderMusicBlock(int block, uint16_t* frames)
 
 namespace {
 
-void showBlockDone()
+void showBlocksDone(int blocks)
 {
-    addLoadingProgress(0.5 / blockCount);
+    addLoadingProgress(0.5 * blocks / blockCount);
     showLoadingScreen();
 }
 
@@ -451,7 +461,10 @@ void renderMusic(void (*afterBlock)(int blocksDone, int blocksToDo), int32_t fir
         // while the GPU draws the runs before theirs.
         const int blocks =
             drawnTrackByTrack ? std::min({std::max(1, k - firstBlock), musicRunBlocks(), endBlock - k}) : 1;
-        renderMusicBlocks(k, blocks, sampleBuffer + size_t(k) * settings.blockFrames * 2, showBlockDone);
+        // The one-pass synthesizer draws one block and reports it here (which costs the party build less).
+        renderMusicBlocks(k, blocks, sampleBuffer + size_t(k) * settings.blockFrames * 2,
+                          drawnTrackByTrack ? showBlocksDone : nullptr);
+        if(!drawnTrackByTrack) showBlocksDone(1);
         for(const int end = k + blocks; k < end; ++k)
             if(afterBlock) afterBlock(k + 1 - firstBlock, endBlock - firstBlock);
     }

@@ -74,15 +74,15 @@ void convertBlock(uint16_t* words, size_t count, bool mute);
 
 // Draws `blocks` blocks of the synthesizer from block k, track by track, and reads them back, converted, into
 // `frames` (blockFrames stereo frames each), at most musicRunBlocks() at once. Leaves the sound target bound with
-// its viewport. blockDone, when given, is called once per block: as the GPU gets through a block's share of the
-// work (it is waited for), the last time after the read-back.
-void renderMusicBlocks(int block, int blocks, uint16_t* frames, void (*blockDone)() = nullptr);
+// its viewport. blocksDone, when given, hears of the blocks as the GPU gets through their share of the work (it is
+// waited for), at least a block at the default side at a time, the last after the read-back; they add up to `blocks`.
+void renderMusicBlocks(int block, int blocks, uint16_t* frames, void (*blocksDone)(int blocks) = nullptr);
 void renderMusicBlock(int block, uint16_t* frames);
 // The blocks the sound target holds, which the render draws at once.
 int musicRunBlocks();
 
-// Renders every block with the loading screen after each block's share of the work. afterBlock, when given, hears of each block
-// done (for progress reports). A capture that needs only stereo frames firstFrame to endFrame - 1 renders
+// Renders every block with the loading screen after each step of the work (a block at the default side).
+// afterBlock, when given, hears of each block done (for progress reports). A capture that needs only stereo frames firstFrame to endFrame - 1 renders
 // only the blocks that hold them.
 void renderMusic(void (*afterBlock)(int blocksDone, int blocksToDo) = nullptr, int32_t firstFrame = 0,
                  int32_t endFrame = INT32_MAX);

@@ -929,6 +929,7 @@ TEST(SynthPasses, TheWholeSongDrawnTrackByTrackIsTheGeneralFormsWordForWordAtEve
 // What a run reports as it goes: the frames of notes drawn since the last report, and the most in one draw.
 struct RunReports {
     std::vector<long> framesBetween;
+    std::vector<int> blocksReported;
     long framesSince = 0, largestDraw = 0;
     void (*useProgram)(GLuint);
 } runReports;
@@ -948,9 +949,10 @@ void countTrackDraw(GLuint program)
 }
 
 // A report that leaves the context as the loading screen does: the window bound, another viewport and program.
-void reportBlockDone()
+void reportBlocksDone(int blocks)
 {
     runReports.framesBetween.push_back(runReports.framesSince);
+    runReports.blocksReported.push_back(blocks);
     runReports.framesSince = 0;
     gl.bindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, 16, 16);
@@ -958,32 +960,34 @@ void reportBlockDone()
     glBindTexture(GL_TEXTURE_2D, 0);
 }
 
-TEST(SynthPasses, ARunReportsEachBlocksShareOfTheWorkAsItIsDrawn)
+TEST(SynthPasses, ARunReportsEachStepsShareOfTheWorkAsItIsDrawn)
 {
-    // The loading screen and the window's messages come once per block's share of a run: a run of 16 blocks (24 s
-    // of the song at side 256) reports 16 times, draws no track over more than a block at once, between two
-    // reports draws about a sixteenth of its notes, and gives the words of the run drawn without reports.
-    constexpr int side = 256, first = 24;
+    // The loading screen and the window's messages come once per step's share of a run, a step being a block at
+    // the default side (256K frames, 4 blocks at side 256): a run of 16 blocks (24 s of the song) reports 4 blocks
+    // 4 times, draws no track over more than a step at once, between two reports draws about a quarter of its
+    // notes, and gives the words of the run drawn without reports.
+    constexpr int side = 256, first = 24, step = 4;
+    constexpr long stepFrames = long(step) * side * side;
     prepareSongByTracks(realSong(), side);
     const int blocks = std::min(musicRunBlocks(), 16);
-    ASSERT_GT(blocks, 1);
+    ASSERT_GT(blocks, step);
     const size_t wordCount = size_t(blocks) * side * side * 2;
     std::vector<uint16_t> unreported(wordCount), words(wordCount);
     renderMusicBlocks(first, blocks, unreported.data());
     runReports = {};
     runReports.useProgram = gl.useProgram;
     gl.useProgram = countTrackDraw;
-    renderMusicBlocks(first, blocks, words.data(), reportBlockDone);
+    renderMusicBlocks(first, blocks, words.data(), reportBlocksDone);
     gl.useProgram = runReports.useProgram;
     settings = PlayerSettings{};
 
     EXPECT_TRUE(words == unreported) << "the words of the run with reports differ";
-    ASSERT_EQ(runReports.framesBetween.size(), size_t(blocks));
+    EXPECT_EQ(runReports.blocksReported, std::vector<int>(size_t(blocks / step), step));
     EXPECT_EQ(runReports.framesSince, 0) << "notes drawn after the last report";
-    EXPECT_LE(runReports.largestDraw, long(side) * side);
+    EXPECT_LE(runReports.largestDraw, stepFrames);
     const long total = std::accumulate(runReports.framesBetween.begin(), runReports.framesBetween.end(), 0L);
-    for(int i = 0; i < blocks; ++i)
-        EXPECT_LE(runReports.framesBetween[i], total / blocks + long(side) * side) << "report " << i;
+    for(size_t i = 0; i < runReports.framesBetween.size(); ++i)
+        EXPECT_LE(runReports.framesBetween[i], total * step / blocks + stepFrames) << "report " << i;
 }
 
 GLenum unsupportedFramebuffer(GLenum)
