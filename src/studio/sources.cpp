@@ -462,12 +462,12 @@ void useSound(const CompiledSong& newSong, const std::string& newSynth, bool pro
     const SourceFile &songFile = fileOf(Kind::song), &synthFile = fileOf(Kind::synth);
     const bool songChanged = newSong.block != song.block || newSong.layout != song.layout;
     synthText = newSynth;
-    if(!songChanged && !programChanged && !force)
-    {
-        if(songSaved && !problems.count(songFile.relative))
-            tellEvent(songFile.relative + ": the song data is unchanged");
-        return;
-    }
+    // The layout is part of the synthesizer's text, so with the program unchanged the song data are the block. (The
+    // song the studio starts with has no layout: its first compiled song still goes to the soundtrack, for its
+    // notes.)
+    if(newSong.block == song.block && !programChanged && !force && songSaved && !problems.count(songFile.relative))
+        tellEvent(songFile.relative + ": the song data is unchanged");
+    if(!songChanged && !programChanged && !force) return;
     if(newSong.block != song.block) uploadSongData(newSong.block.data());
     song = newSong;
     const SourceFile& saved = songSaved ? songFile : synthFile;

@@ -22,14 +22,15 @@ log "bad arguments end the studio with 2 and a message"
 startX
 copySourceTree
 size=(--size 320x180 --fsaa 1)
-startStudio SDL_AUDIODRIVER=dummy -- --source "$work/tree" --time 10 --paused "${size[@]}"
-
+# The song is half-written already when the studio first reads the tree (as it is when a save comes before the
+# studio's first look on a loaded machine): the whole song read again is still the song the studio started with.
 log "a half-written song.txt"
 song=$work/tree/shaders/sound/song.txt
 cp "$song" "$work/song.txt"
 # cut in the middle of the first note line of a pattern, as an editor that writes in steps leaves it for a while
 cut=$(grep -b -m 1 '^note 0.125 ' "$song" | cut -d: -f1)
 head -c $((cut + 9)) "$work/song.txt" >"$song"
+startStudio SDL_AUDIODRIVER=dummy -- --source "$work/tree" --time 10 --paused "${size[@]}"
 waitForStudio "$studioAnswerSeconds" "the song's error with its line" \
   '^vantrel-studio: shaders/sound/song.txt:[0-9]+: .*old song plays on'
 studioAlive "with a half-written song"

@@ -12,17 +12,6 @@
 
 namespace {
 
-std::string output(const std::string& command)
-{
-    std::string text;
-    FILE* pipe = popen(command.c_str(), "r");
-    if(!pipe) return text;
-    char buffer[4096];
-    for(size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
-    pclose(pipe);
-    return text;
-}
-
 std::vector<int16_t> readSamples(const std::string& path, size_t skipBytes)
 {
     std::ifstream in(path, std::ios::binary);
@@ -57,7 +46,7 @@ std::string Capture::video;
 
 TEST_F(Capture, HasOneVideoAndOneAudioStreamOfTheRightLength)
 {
-    const std::string streams = output("ffprobe -v error -count_frames -show_entries "
+    const std::string streams = commandOutput("ffprobe -v error -count_frames -show_entries "
                                        "stream=codec_type,codec_name,nb_read_frames,width,height,pix_fmt "
                                        "-show_entries format=duration -of compact " +
                                        video);

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -57,3 +58,15 @@ int runRender(const std::string& arguments);
 
 // A fresh path for an output file in the test's temporary directory.
 std::string temporaryPath(const std::string& name);
+
+// What a shell command writes on its standard output.
+inline std::string commandOutput(const std::string& command)
+{
+    std::string text;
+    FILE* pipe = popen(command.c_str(), "r");
+    if(!pipe) return text;
+    char buffer[4096];
+    for(size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
+    pclose(pipe);
+    return text;
+}

@@ -13,17 +13,6 @@
 
 namespace {
 
-std::string output(const std::string& command)
-{
-    std::string text;
-    FILE* pipe = popen(command.c_str(), "r");
-    if(!pipe) return text;
-    char buffer[4096];
-    for(size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
-    pclose(pipe);
-    return text;
-}
-
 std::string fileBytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -33,7 +22,7 @@ std::string fileBytes(const std::string& path)
 // Every decoded frame's hash with its time stamps, as ffmpeg's framemd5 lists them.
 std::string decodedFrames(const std::string& video)
 {
-    return output("ffmpeg -v error -i " + video + " -map 0:v -f framemd5 - | grep -v '^#'");
+    return commandOutput("ffmpeg -v error -i " + video + " -map 0:v -f framemd5 - | grep -v '^#'");
 }
 
 // Two seconds of Transparent Blocks at 64x36 and 30 fps, once in a single run and once as two segments (given to
@@ -69,7 +58,7 @@ TEST_F(Joined, IsTheSingleRunsCaptureFrameForFrame)
     EXPECT_EQ(decodedFrames(joined), frames);
     EXPECT_EQ(decodedFrames(joinedFlac), frames);
     EXPECT_TRUE(fileBytes(joined) == fileBytes(single)) << "encoded once, as the single run encodes";
-    const std::string streams = output("ffprobe -v error -show_entries stream=codec_name,profile,color_space,"
+    const std::string streams = commandOutput("ffprobe -v error -show_entries stream=codec_name,profile,color_space,"
                                        "color_transfer,color_primaries,bit_rate -of compact " +
                                        joined);
     EXPECT_NE(streams.find("codec_name=h264|profile=High|color_space=bt709|color_transfer=bt709|"
@@ -87,7 +76,7 @@ TEST_F(Joined, ItsSoundIsTheSoundtracksSpanFromFrameZero)
     EXPECT_TRUE(fileBytes(flac) == track) << "FLAC gives the soundtrack bit for bit";
 
     // AAC: the MP4's edit list leaves exactly the span's samples, from the first one
-    const std::string duration = output("ffprobe -v error -select_streams a -show_entries stream=duration_ts "
+    const std::string duration = commandOutput("ffprobe -v error -select_streams a -show_entries stream=duration_ts "
                                         "-of csv=p=0 " +
                                         joined);
     EXPECT_EQ(std::atol(duration.c_str()), long(track.size() / 4));
@@ -155,12 +144,12 @@ TEST(JoinErrors, SegmentsThatAreNotTheSpansFramesOnceAreRefusedBeforeAnyWork)
     };
     for(const auto& c : cases)
     {
-        const std::string said = output(std::string(VANTREL_RENDER) + " join --from 60 --to 62 --out " + out + " " +
+        const std::string said = commandOutput(std::string(VANTREL_RENDER) + " join --from 60 --to 62 --out " + out + " " +
                                         c.segments + " 2>&1; echo exit $?");
         EXPECT_NE(said.find(c.says), std::string::npos) << c.segments << ": " << said;
         EXPECT_NE(said.find("exit 2"), std::string::npos) << c.segments << ": " << said;
     }
-    const std::string pastTheEnd = output(std::string(VANTREL_RENDER) + " join --from 60 --to 61.5 --out " + out +
+    const std::string pastTheEnd = commandOutput(std::string(VANTREL_RENDER) + " join --from 60 --to 61.5 --out " + out +
                                           " " + a + " " + b + " 2>&1; echo exit $?");
     EXPECT_NE(pastTheEnd.find("frames 1845 to 1859 (61.5 s to before 62 s) of " + b + " lie past the span's end"),
               std::string::npos)
