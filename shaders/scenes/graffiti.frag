@@ -161,24 +161,10 @@ void mainImage(out vec4 fragColor, in vec2 fragCoord)
         col = c.yyy;
     vec2 s;
 
-    // march from the plane z = 0.08, above every letter. While the letters and the floor are both more than a step
-    // (.005) away, the step is .005 and nothing is hit: those first steps need the floor's height alone (its distance
-    // x.z + .03 m + .05 at least .006, so that its rounding cannot matter), and the rest are taken against the whole scene (a software renderer runs a
-    // loop only for as many passes as its pixels need). The letters are that far where |y - .1| >= .6 + .5 |z|:
-    // their strokes lie within .3 of the centre line y = .1 and are at most .13 wide, the two slabs built from them
-    // widen by .5 |z| and .04 (z rippled by at most .03), and each smooth minimum lowers a distance by at most
-    // k/6 = .033, so their distance is at least |y - .1| - .54 - .5 |z|.
-    float d = -(o.z-.08)/dir.z, m;
+    // march from the plane z = 0.08, above every letter
+    float d = -(o.z-.08)/dir.z;
     bool hit = false;
-    int i = 0;
-    for(; i < 150; ++i)
-    {
-        x = o+d*dir;
-        lfnoise(5.*x.xy+vec2(iTime, 0.), m);
-        if(abs(x.y-.1) < .6+.5*abs(x.z) || x.z+.03*m < -.044) break;
-        d += .005;
-    }
-    for(; i < 150; ++i)
+    for(int i = 0; i < 150; ++i)
     {
         x = o+d*dir;
         scene(x, s);
