@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs the benchmarks against a built tree: bench/run.sh [BUILD_DIR] [--music] [--capture] [--speed] [--web]
+# Runs the benchmarks against a built tree:
+#   bench/run.sh [BUILD_DIR] [--music] [--capture] [--speed] [--web] [--versus OTHER_BUILD_DIR]
 # The music render, the capture, the fast forms against their references and the web build's start in headless
 # Chromium (build-web, the web preset's) take minutes each on a software renderer, so they run only when asked.
 set -euo pipefail
@@ -11,7 +12,9 @@ for size in 640x360 1920x1080; do
   echo "== one frame, pass by pass: $size"
   "$build/bench/vantrel-bench-frame" --size $size --fsaa 1,25
 done
-for option in "$@"; do
+while [ $# -gt 0 ]; do
+  option=$1
+  shift
   case "$option" in
     --music)
       echo "== music render by sound target side (1920x1080 loading screens, fsaa 25)"
@@ -24,5 +27,10 @@ for option in "$@"; do
     --web)
       echo "== the web build's start in headless Chromium"
       node "$(dirname "$0")/web_startup.mjs" "$(dirname "$0")/../build-web/web" ;;
+    --versus)
+      # Another build of the tree, e.g. of the commit before a change: git worktree add DIR COMMIT, then build it.
+      echo "== this build against $1"
+      "$build/bench/vantrel-bench-versus" "$1"
+      shift ;;
   esac
 done

@@ -1,8 +1,9 @@
 // The programs this build runs against the readable forms they were made fast from, in one run on this machine's
 // OpenGL: the whole soundtrack at sound target side 512, the overlay pass during the titles and after them, and
 // scene passes at 1920x1080. Wall and CPU time of each (CPU time counts every thread of the renderer) and the
-// ratios of this build to the reference. The reference forms are the tests' (shaders/*/*_compact.frag) and, for the
-// scenes, the scene's program for every time. Mesa's shader cache is off, so a build costs what it costs on a
+// ratios of this build to the reference. The reference forms are the tests' general forms (the synthesizer's one
+// source without definitions, drawn in one pass per block; the overlay as the party build has it, with the font
+// read from its texture) and, for the scenes, the scene's program for every time. Mesa's shader cache is off, so a build costs what it costs on a
 // first start.
 // Usage: vantrel-bench-speed [--repeat N] [--no-music]
 #include <sys/resource.h>
@@ -22,6 +23,7 @@
 #include "core/frame.h"
 #include "core/gl.h"
 #include "core/gl_objects.h"
+#include "core/music.h"
 #include "core/screen.h"
 #include "core/settings.h"
 #include "platform/headless/headless.h"
@@ -79,18 +81,10 @@ std::string readText(const std::string& path)
     return text.str();
 }
 
-// A compact form from the source tree (shaders/FILE) with its one include line replaced by the build's
-// generated file.
-std::string referenceSource(const char* file, const char* include)
+// A file of the build tree.
+std::string buildFile(const char* file)
 {
-    std::string text = readText(std::string(VANTREL_SOURCE_DIR) + "/shaders/" + file);
-    if(include)
-    {
-        const std::string line = std::string("#include \"") + include + "\"\n";
-        text.replace(text.find(line), line.size(),
-                     readText(std::string(VANTREL_BINARY_DIR) + "/generated/" + include));
-    }
-    return text;
+    return readText(std::string(VANTREL_BINARY_DIR) + "/" + file);
 }
 
 GLuint buildProgram(const std::string& text, const char* name)
@@ -192,23 +186,27 @@ int main(int argc, char** argv)
 
     if(music)
     {
-        // The shipping synthesizer as the build makes it, against the unspecialised form, on the same song data:
-        // first built (compiled, linked and made ready for a draw), then the whole song.
+        // The synthesizer as the music render draws it, track by track, against its general form on the same song
+        // data: first built (compiled, linked and made ready for a draw; this build's programs of the tracks that
+        // cannot sound in the first block are built when the render first needs them), then the whole song.
         const GLuint songTexture = dataTexture(59, embedded::songData);
-        GLuint framebuffer, target, fast = 0, reference = 0;
+        GLuint framebuffer, target, reference = 0;
         createImageTarget(framebuffer, target, 512, 512);
-        std::vector<unsigned char> fastSamples, referenceSamples;
-        const std::string referenceText = referenceSource("sound/synth_compact.frag", "song_layout.glsl");
-        const Cost fastBuild = measureOnce([&] {
-            fast = buildSingleShaderProgram(embedded::soundShader);
-            renderSong(fast, songTexture, framebuffer, fastSamples, true);
-        });
+        std::vector<unsigned char> fastSamples(size_t(blockCount) * settings.blockFrames * 4), referenceSamples;
+        const Cost fastBuild = measureOnce([&] { buildSoundProgram(); });
         const Cost referenceBuild = measureOnce([&] {
-            reference = buildProgram(referenceText, "reference synth");
+            reference = buildSingleShaderProgram(embedded::soundShader);
             renderSong(reference, songTexture, framebuffer, referenceSamples, true);
         });
         printRow("synthesizer build (s)", fastBuild, referenceBuild, 1, "");
-        const Cost fastSong = measureOnce([&] { renderSong(fast, songTexture, framebuffer, fastSamples); });
+        const Cost fastSong = measureOnce([&] {
+            for(int k = 0; k < blockCount; ++k)
+            {
+                uint16_t* words = reinterpret_cast<uint16_t*>(fastSamples.data()) + size_t(k) * settings.blockFrames * 2;
+                renderMusicBlock(k, words);
+                convertBlock(words, size_t(settings.blockFrames) * 2, false); // back to the synthesizer's words
+            }
+        });
         const Cost referenceSong =
             measureOnce([&] { renderSong(reference, songTexture, framebuffer, referenceSamples); });
         printRow("whole song, side 512 (s)", fastSong, referenceSong, 1,
@@ -218,7 +216,7 @@ int main(int argc, char** argv)
 
     // The overlay over whatever the post pass left in processedImage; the frame loop's choice of program.
     const GLuint referenceOverlay =
-        buildProgram(referenceSource("screen/overlay_compact.frag", nullptr), "reference overlay");
+        buildProgram(buildFile("generated/small-forms/expanded/overlayShader.frag"), "reference overlay");
     for(float time : {2.f, 10.f, 12.f, 33.f, 35.f, 60.f, 120.f})
     {
         char what[64];

@@ -3,12 +3,17 @@
 #include "production.glsl"
 // Text overlay, the last pass of a frame: the running time display and, until titlesEnd, the title cards and
 // credits, drawn as distance fields from the vector font and strings over the finished scene picture in
-// iChannel0. The font compiler writes the first include: the font block's words decoded (fontValues4) and
-// whether any glyph has an arc; the production compiler the second: the title cards and titlesEnd.
+// iChannel0. The first include holds the font: in the programs the frame loop draws with, the font compiler's
+// words decoded (fontValues4) and whether any glyph has an arc; in the smallest form (the party build's, and the
+// general form the tests compare with), FONT_FROM_TEXTURE and a stand-in array: the words are read from iFont.
+// The production compiler writes the second: the title cards and titlesEnd.
 //
 // A software renderer such as llvmpipe runs both sides of every branch and skips nothing but loop passes, so
 // the title loop runs over the cards that show at this time and hold this pixel, and the build also makes this
 // program for the times from titlesEnd on, with TIME_RANGE_START there: the title sequence is compiled out.
+#ifndef FONT_FROM_TEXTURE
+#define FONT_FROM_TEXTURE 0 // the words compiled in
+#endif
 #ifndef TIME_RANGE_START
 #define TIME_RANGE_START -1e30 // the program for every time
 #endif
@@ -16,17 +21,43 @@
 uniform vec2 iResolution;  // image size, pixels
 uniform float iTime;       // demo time, seconds
 uniform sampler2D iChannel0;
+uniform sampler2D iFont;   // the font block, where FONT_FROM_TEXTURE
+uniform float iFontWidth;  // texels per row of iFont
 
 const vec3 c = vec3(1., 0., -1.);
 const float pi = acos(-1.);
 
 float a; // aspect ratio, width/height
 
-// Word off of the font block, decoded.
+// Word off of the font block as a whole number: words are little-endian 16-bit, two per RGBA8 texel.
+void rshort(in float off, out float val)
+{
+    float h = mod(off, 2.),
+        m = off/2.;
+    // For odd words m carries a half, which lands 0.55 texel into the same texel.
+    vec4 texel = texture(iFont, (vec2(mod(m, iFontWidth), floor(m/iFontWidth)) + .05)/iFontWidth);
+    vec2 bytes = mix(texel.rg, texel.ba, h);
+    val = round(255.*bytes.x + 65280.*bytes.y);
+}
+
+// Word off of the font block, decoded: from the words compiled in, or read as binary16 (no infinities or NaNs in
+// the block).
 void rfloat(in float off, out float val)
 {
-    int i = int(off);
-    val = fontValues4[i/4][i%4];
+    if(FONT_FROM_TEXTURE == 0)
+    {
+        int i = int(off);
+        val = fontValues4[i/4][i%4];
+        return;
+    }
+    float w;
+    rshort(off, w);
+    float sign = floor(w/32768.),
+        exponent = floor(w/1024. - 32.*sign),
+        fraction = w - 32768.*sign - 1024.*exponent;
+    if(exponent == 0.) val = fraction*5.960464477539063e-08; // 2^-24
+    else val = (1. + fraction*9.765625e-4)*exp2(exponent - 15.);
+    if(sign == 1.) val = -val;
 }
 
 void box(in vec2 x, in vec2 b, out float dst)

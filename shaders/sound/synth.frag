@@ -3,14 +3,15 @@
 // The synthesizer: one fragment computes one stereo sample frame of the song from the song data in
 // iSequence. Stateless: a frame is a pure function of its time in seconds; noise is a hash of time.
 // The song compiler writes the include: the song's counts and offsets, the constants the two share
-// (DRUM_INDEX, the instrument number of a drum track; MAX_DRUM, the highest drum number), the list TRACKS of
-// each track's instrument and drums, and the search index of the window searches.
+// (DRUM_INDEX, the instrument number of a drum track; MAX_DRUM, the highest drum number) and the list TRACKS of
+// each track's instrument and drums.
 //
 // A software renderer such as llvmpipe runs both sides of every branch and skips nothing but loop passes, so
-// the program is shaped by what it runs: one code path per track with the instrument fixed (song_at), loops
-// bounded to the notes and echoes that can sound, and both channels of an additive voice in one pass. It gives
-// the same words as the unspecialised form kept as the tests' reference (synth_compact.frag),
-// which is why some values stay out of the compiler's sight (see the track values and the channel times).
+// the host draws the song track by track (see "The passes"), each track's program made from this source with
+// its instrument and drums fixed, its window searches halving over an index, its loops bounded to the notes and
+// echoes that can sound, and both channels of an additive voice in one pass. Without definitions the source is
+// the general form, which the tests compare with word for word; that is why some values stay out of the
+// compiler's sight (see the track values and the channel times).
 
 uniform float iBlockOffset;   // index of the block's first sample
 uniform float iSampleRate;    // samples per second
@@ -18,6 +19,13 @@ uniform int iTexSize;         // side of the sound target: samples per pixel row
 uniform float iVolume;        // set by the host; the level is fixed by the mix below
 uniform sampler2D iSequence;  // song data, two binary16 words per texel
 uniform float iSequenceWidth; // side of the song data texture in texels
+uniform sampler2D iSynthSums; // a track's pass and the mix pass: the sums of the synthesizer tracks before it
+uniform sampler2D iDrumSums;  // the same of the drum tracks, with the sidechain gain
+uniform sampler2D iPlan;      // a track's pass: the plan, with the search index
+
+#ifndef TRACK_NUMBER
+#define TRACK_NUMBER -1 // the general form; the host makes a program per pass (see main)
+#endif
 
 #define PI radians(180.)
 const float BPS = BPM/60.;        // beats per second
@@ -42,7 +50,9 @@ float _tri(float a) { return 4.*abs(fract(a) - .5) - 1.; }
 float freqC1(float note) { return 32.7*pow(2., note/12.); }
 
 float minus1hochN(int n) { return 1. - 2.*float(n % 2); }
-float minus1hochNminus1halbe(int n) { return round(sin(.5*PI*float(n))); }
+// sin(n pi/2) rounded, for the odd n that use it (exactly 1 or -1; 0 for even n): from n itself, since a sine per
+// partial is a fifth of an additive voice's time.
+float minus1hochNminus1halbe(int n) { return n % 2 == 0 ? 0. : n % 4 == 1 ? 1. : -1.; }
 
 float pseudorandom(float x) { return fract(sin(dot(vec2(x), vec2(12.9898, 78.233)))*43758.5453); }
 float fhelp(float x) { return 1. + .333*x; }
@@ -269,9 +279,6 @@ float note_pan(int i) { return rfloat(NOTE_PAN_OFF + i); }
 float note_vel(int i) { return rfloat(NOTE_VEL_OFF + i); }
 float note_slide(int i) { return rfloat(NOTE_SLIDE_OFF + i); }
 float drum_rel(int i) { return rfloat(DRUM_REL_OFF + i); }
-
-// Entry i of the song compiler's search index (running maxima of module, note and drum-note ends).
-float songIndex(int i) { return songIndex4[i/4][i%4]; }
 
 // ---- Volume automations over the song beat BT: 0 before the song, a ramp in each range, else 1. ----
 
@@ -580,14 +587,40 @@ float release_gate(float B, float Boff, float rel)
     return B < Boff ? 1. : 0.;
 }
 
-// Window searches, by halving. Modules of a track and notes of a pattern are ordered by start, and the running
-// maxima of their ends (songIndex, from the song compiler) ascend with them, so each search counts the entries
-// behind BT or B. They give what a scan from the first entry gives: an entry that has not started yet is
-// processed when the scan stops at the first one, with B < 0 (silent).
+// ---- The passes. ----
+// The general form (no definitions) computes every track of a frame in one pass and is the reference the tests
+// compare with. The host draws the song with the same source made per pass (TRACK_NUMBER): the plan pass once,
+// then for a run of blocks one pass per track that can sound in it, each adding its notes to the sums of the
+// tracks before it over the rows where the track can sound and copying the sums over the others, then the mix
+// pass. The sums of a track kind's chain (sL, sR of the synthesizer tracks; dL, dR and the sidechain gain of the
+// drum tracks) go from pass to pass in RGBA32F targets, so every sum is formed in the order and with the
+// roundings of the general form, note by note.
+const int GENERAL = -1, MIX_PASS = -2, PLAN_PASS = -3, COPY_SYNTH_PASS = -4, COPY_DRUMS_PASS = -5;
+const bool SPECIALISED = TRACK_NUMBER >= 0;
+
+// The plan (iPlan, PLAN_WIDTH texels wide): row 0 gives each track's kind, rows 1 to MAX_TRACKS whether a track
+// can sound in a span of PLAN_SPAN frames (row 1 + track, column span), the rows from PLAN_INDEX_ROW on the
+// search index.
+const int PLAN_WIDTH = 512, PLAN_SPAN = 16384, MAX_TRACKS = 32, PLAN_INDEX_ROW = 1 + MAX_TRACKS;
+
+// Entry i of the search index: the running maxima of module ends per track, of note ends per pattern and of the
+// ends of the notes' sounds as drum notes per pattern.
+const int MOD_END_MAX_OFF = 0, NOTE_END_MAX_OFF = NMOD, DRUM_END_MAX_OFF = NMOD + NNOT;
+float songIndex(int i) { return texelFetch(iPlan, ivec2(i % PLAN_WIDTH, PLAN_INDEX_ROW + i/PLAN_WIDTH), 0).x; }
+
+// Window searches. Modules of a track and notes of a pattern are ordered by start. The general form scans
+// from the first entry: an entry that has not started yet is processed when the scan stops at the first one,
+// with B < 0 (silent). A track's pass halves: the running maxima of the ends in the index ascend with the
+// entries, so each search counts the entries behind BT or B, which gives what the scan gives.
 
 // Last module that has started strictly before BT, or the track's first.
 int upper_module(int tsep0, int tsep1, float BT)
 {
+    if (!SPECIALISED) {
+        int m = tsep0;
+        while (m < tsep1 - 1 && BT > mod_on(m + 1)) ++m;
+        return m;
+    }
     int lo = tsep0 + 1, hi = tsep1;
     while (lo < hi) {
         int mid = (lo + hi)/2;
@@ -600,6 +633,11 @@ int upper_module(int tsep0, int tsep1, float BT)
 // First module whose end plus the release still lies ahead; the track's last module is never passed.
 int lower_module(int tsep0, int tsep1, float BT, float rel)
 {
+    if (!SPECIALISED) {
+        int m = tsep0;
+        while (m < tsep1 - 1 && BT >= mod_off(m) + rel) ++m;
+        return m;
+    }
     int lo = tsep0, hi = tsep1 - 1;
     while (lo < hi) {
         int mid = (lo + hi)/2;
@@ -611,6 +649,11 @@ int lower_module(int tsep0, int tsep1, float BT, float rel)
 
 int upper_note(int psep0, int psep1, float B)
 {
+    if (!SPECIALISED) {
+        int n = psep0;
+        while (n < psep1 - 1 && B > note_on(n + 1)) ++n;
+        return n;
+    }
     int lo = psep0 + 1, hi = psep1;
     while (lo < hi) {
         int mid = (lo + hi)/2;
@@ -622,6 +665,11 @@ int upper_note(int psep0, int psep1, float B)
 
 int lower_note(int psep0, int psep1, float B, float rel)
 {
+    if (!SPECIALISED) {
+        int n = psep0;
+        while (n < psep1 - 1 && B >= note_off(n) + rel) ++n;
+        return n;
+    }
     int lo = psep0, hi = psep1 - 1;
     while (lo < hi) {
         int mid = (lo + hi)/2;
@@ -632,10 +680,10 @@ int lower_note(int psep0, int psep1, float B, float rel)
 }
 
 // First drum note of the pattern that can still sound at B (its end plus its drum's release lies ahead, and the
-// drum's sound has not ended: the song compiler knows the drums whose sound is exactly 0 before their release
-// ends), or psep1 when none can.
+// drum's sound has not ended), or psep1 when none can; the general form processes them all.
 int first_sounding_drum(int psep0, int psep1, float B)
 {
+    if (!SPECIALISED) return psep0;
     int lo = psep0, hi = psep1;
     while (lo < hi) {
         int mid = (lo + hi)/2;
@@ -646,16 +694,18 @@ int first_sounding_drum(int psep0, int psep1, float B)
 }
 
 // Adds the notes of track trk that sound at song beat BT into sums (sL, sR, dL, dR) and lowers the
-// sidechain gain for its drum 0 notes.
+// sidechain gain for its drum 0 notes. syn is the track's instrument and drumSet has bit d for each drum d that
+// it plays, both constants in a track's pass (the song compiler's list TRACKS), so that its program holds only
+// its own code; the general form passes -1 for both and reads the instrument from the song data.
 void play_track(int trk, int syn, int drumSet, float BT, inout vec4 sums, inout float sidechain)
 {
     int tsep0 = trk_sep(trk);
     int tsep1 = trk_sep(trk + 1);
-    // syn is the track's instrument as a constant, which chooses the code path; number is the same read from the
-    // song data, which the compiler cannot see: it chooses the parameters of instruments 72, 75 and 76, which
-    // as constants would let the compiler rewrite their arithmetic (a division by a constant becomes a
-    // multiplication) into sums that round unlike the unspecialised form's.
+    // number is the instrument read from the song data, which the compiler cannot see: it chooses the parameters
+    // of instruments 72, 75 and 76, which as constants would let the compiler rewrite their arithmetic (a
+    // division by a constant becomes a multiplication) into sums that round unlike the general form's.
     int number = trk_syn(trk);
+    if (syn < 0) syn = number;
     bool drums = syn == DRUM_INDEX;
     float norm = trk_norm(trk);
     // Running release: on a drum track every drum note sets it to its drum's release, so the lower
@@ -718,9 +768,13 @@ void play_track(int trk, int syn, int drumSet, float BT, inout vec4 sums, inout 
             float amtR = clamp(1. + pan, 0., 1.);
 
             if (drums) {
-                // one channel per pass (left from _t, right from _t2): one call site keeps the program small
+                // One channel per pass (left from _t, right from _t2): one call site keeps the program small. The pass
+                // count comes from the song data, so that the compiler unrolls nothing: unrolled, the left channel's
+                // time would show as Bprog*SPB, and the drums' constants would be folded into it in some tracks'
+                // programs and not in others, which rounds differently from the general form.
+                int channels = number == DRUM_INDEX ? 2 : 0;
                 vec2 hit = vec2(0.);
-                for (int ch = 0; ch < 2; ++ch) {
+                for (int ch = 0; ch < channels; ++ch) {
                     float v = drum(drumSet, d, ch == 0 ? _t : _t2, B, Bprog, vel, L, rel);
                     if (ch == 0) hit.x = v;
                     else hit.y = v;
@@ -740,7 +794,7 @@ void play_track(int trk, int syn, int drumSet, float BT, inout vec4 sums, inout 
                 // One channel per pass. The time reaches the instrument as a selection by the pass, and the pass
                 // count comes from the song data, so the compiler unrolls nothing: a time it could see as
                 // Bprog*SPB would let it fold the instrument's constants into SPB, which rounds differently from
-                // the unspecialised form. Instrument 13 has no stereo delay: one pass gives both channels.
+                // the general form. Instrument 13 has no stereo delay: one pass gives both channels.
                 int channels = number == 13 ? 1 : 2;
                 for (int ch = 0; ch < channels; ++ch)
                     synth[ch] = instrument(syn, number, ch == 0 ? _t : _t2, B, BT, Bprog, f, vel, L, tL, rel);
@@ -752,16 +806,20 @@ void play_track(int trk, int syn, int drumSet, float BT, inout vec4 sums, inout 
     }
 }
 
-// The stereo frame at song beat BT: every track, then the mix. The sidechain gain ducks only the
-// synthesizer sums, also those of tracks summed before the drums.
+// The stereo frame from the sums of every track: the sidechain gain ducks only the synthesizer sums, also those
+// of tracks summed before the drums.
+vec2 mixdown(vec4 sums, float sidechain)
+{
+    return vec2(s_atan(sidechain*sums.x + sums.z), s_atan(sidechain*sums.y + sums.w));
+}
+
+// The stereo frame at song beat BT: every track, then the mix.
 vec2 song_at(float BT)
 {
     vec4 sums = vec4(0.); // sL, sR, dL, dR
     float sidechain = 1.;
-#define TRACK(trk, syn, drumSet) play_track(trk, syn, drumSet, BT, sums, sidechain);
-    TRACKS
-#undef TRACK
-    return vec2(s_atan(sidechain*sums.x + sums.z), s_atan(sidechain*sums.y + sums.w));
+    for (int trk = 0; trk < NTRK; ++trk) play_track(trk, -1, -1, BT, sums, sidechain);
+    return mixdown(sums, sidechain);
 }
 
 // The song does not loop: past the arrangement the beat keeps growing and the tracks fall silent.
@@ -786,7 +844,112 @@ vec4 encode(vec2 y)
     return vec4(low.x, high.x, low.y, high.y);
 }
 
+// ---- The passes' entry. ----
+
+// The instrument and the drum set of track trk, from the song compiler's list; -1 for both outside the list.
+#define TRACK(t, s, d) if (trk == t) { syn = s; drumSet = d; }
+void track_kind(int trk, out int syn, out int drumSet)
+{
+    syn = -1;
+    drumSet = -1;
+    TRACKS
+}
+
+// Whether track trk has a note that can sound (or duck) in span `span` of the song (PLAN_SPAN frames): a note
+// adds nothing before its start and after its end plus its release. A sixteenth of a beat of margin covers the
+// rounding of the beat of each sample.
+bool can_sound(int trk, int span)
+{
+    int syn, drumSet;
+    track_kind(trk, syn, drumSet);
+    if (trk >= NTRK) return false;
+    float frames = float(PLAN_SPAN);
+    float first = BPS*(float(span)*frames/iSampleRate) - .0625;
+    float last = BPS*((float(span) + 1.)*frames/iSampleRate) + .0625;
+    for (int m = trk_sep(trk); m < trk_sep(trk + 1); ++m) {
+        float on = mod_on(m);
+        int ptn = mod_ptn(m);
+        for (int n = ptn_sep(ptn); n < ptn_sep(ptn + 1); ++n) {
+            float rel = syn == DRUM_INDEX ? drum_rel(int(note_pitch(n))) : trk_rel(trk);
+            if (on + note_on(n) < last && on + note_off(n) + rel > first) return true;
+        }
+    }
+    return false;
+}
+
+// Entry i of the search index, computed from the song data as the searches compare: a drum's release comes
+// from the table or, for the drum after it, the zero word. Drums 6 and 16 are exactly 0 well before their
+// release ends: drum 6's click decays as exp(-100 t) with no tail (0 in single precision from 0.88 s), drum 16
+// closes its envelope at 0.041 s; their sounds end half a beat and a twentieth of a beat after their starts.
+float index_entry(int i)
+{
+    float end = -1e30;
+    if (i < NMOD) {
+        int first = 0;
+        for (int trk = 0; trk < NTRK; ++trk)
+            if (trk_sep(trk) <= i) first = trk_sep(trk);
+        for (int m = first; m <= i; ++m) end = max(end, mod_off(m));
+        return end;
+    }
+    i -= NMOD;
+    bool drumEnds = i >= NNOT;
+    if (drumEnds) i -= NNOT;
+    if (i >= NNOT) return 0.;
+    int first = 0;
+    for (int ptn = 0; ptn < NPTN; ++ptn)
+        if (ptn_sep(ptn) <= i) first = ptn_sep(ptn);
+    for (int n = first; n <= i; ++n) {
+        float noteEnd = note_off(n);
+        int d = int(note_pitch(n));
+        if (drumEnds && note_pitch(n) >= 0. && d <= NDRM) {
+            noteEnd += drum_rel(d);
+            if (d == 6) noteEnd = min(noteEnd, note_on(n) + .5);
+            if (d == 16) noteEnd = min(noteEnd, note_on(n) + .05);
+        }
+        end = max(end, noteEnd);
+    }
+    return end;
+}
+
+// Texel (x, y) of the plan: in row 0 the kind of track x (1 for a drum track) and the number of tracks.
+vec4 plan(ivec2 texel)
+{
+    if (texel.y == 0) {
+        int syn, drumSet;
+        track_kind(texel.x, syn, drumSet);
+        return vec4(syn == DRUM_INDEX ? 1. : 0., float(NTRK), 0., 0.);
+    }
+    if (texel.y <= MAX_TRACKS) return vec4(can_sound(texel.y - 1, texel.x) ? 1. : 0.);
+    return vec4(index_entry((texel.y - PLAN_INDEX_ROW)*PLAN_WIDTH + texel.x));
+}
+
+// A chain's texel: its two sums in x and y and, in the drum chain, the sidechain gain in z; w is 1 once a track's
+// pass has written it (the host clears the chains to 0 for each run of blocks: the sums of no track, and a gain
+// of 1).
+float sidechain_of(vec4 drumChain) { return drumChain.w > 0. ? drumChain.z : 1.; }
+
 void main()
 {
-    gl_FragColor = encode(mainSound(sample_time(gl_FragCoord.xy)));
+    ivec2 texel = ivec2(gl_FragCoord.xy);
+    if (TRACK_NUMBER == GENERAL) {
+        gl_FragColor = encode(mainSound(sample_time(gl_FragCoord.xy)));
+    } else if (TRACK_NUMBER == MIX_PASS) {
+        vec4 synthChain = texelFetch(iSynthSums, texel, 0), drumChain = texelFetch(iDrumSums, texel, 0);
+        gl_FragColor = encode(mixdown(vec4(synthChain.xy, drumChain.xy), sidechain_of(drumChain)));
+    } else if (TRACK_NUMBER == PLAN_PASS) {
+        gl_FragColor = plan(texel);
+    } else if (TRACK_NUMBER == COPY_SYNTH_PASS) {
+        gl_FragColor = texelFetch(iSynthSums, texel, 0);
+    } else if (TRACK_NUMBER == COPY_DRUMS_PASS) {
+        gl_FragColor = texelFetch(iDrumSums, texel, 0);
+    } else {
+        int syn, drumSet;
+        track_kind(TRACK_NUMBER, syn, drumSet);
+        bool drums = syn == DRUM_INDEX;
+        vec4 chain = drums ? texelFetch(iDrumSums, texel, 0) : texelFetch(iSynthSums, texel, 0);
+        vec4 sums = drums ? vec4(0., 0., chain.xy) : vec4(chain.xy, 0., 0.);
+        float sidechain = sidechain_of(chain);
+        play_track(TRACK_NUMBER, syn, drumSet, BPS*sample_time(gl_FragCoord.xy), sums, sidechain);
+        gl_FragColor = drums ? vec4(sums.zw, sidechain, 1.) : vec4(sums.xy, 0., 1.);
+    }
 }

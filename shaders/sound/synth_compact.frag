@@ -1,6 +1,7 @@
 #version 130
-// The compact form of the synthesizer, unspecialised, as it was before its speed work: the party build embeds it
-// (it compresses smaller), and the tests and vantrel-bench-speed compare the fast form with it, word for word.
+// The party build's synthesizer: the general form of synth.frag as it was before its speed work, drawn whole in
+// one pass, which compresses small enough for the 24 KB program. minified_shaders_play_and_draw_alike checks that
+// it plays what synth.frag plays, word for word.
 #include "song_layout.glsl"
 // The synthesizer: one fragment computes one stereo sample frame of the song from the song data in
 // iSequence. Stateless: a frame is a pure function of its time in seconds; noise is a hash of time.

@@ -1,6 +1,7 @@
 // The song compiler: the song source text to the 59 x 59 texel song-data block the synthesizer reads
-// (little-endian binary16 words) and the GLSL include with its counts, offsets and the constants it shares with
-// the synthesizer. Used by vantrel-songc and by every program that compiles a song while it runs.
+// (little-endian binary16 words) and the GLSL include with its counts, offsets, the constants it shares with
+// the synthesizer and the list of the tracks' instruments and drums. Used by vantrel-songc and by every program
+// that compiles a song while it runs.
 #include "compilers/song_compiler.h"
 
 #include <algorithm>
@@ -20,6 +21,7 @@ constexpr int blockBytes = 59 * 59 * 4; // the sequence texture: 59 x 59 RGBA8 t
 constexpr int maxSongWords = 6960;      // song data words the block may hold
 constexpr int drumIndex = 82;           // instrument number that makes a track a drum track
 constexpr int maxDrum = 26;             // highest drum number the synthesizer knows
+constexpr int maxTracks = 32;           // tracks the synthesizer's plan has rows for
 constexpr int64_t gridPerBeat = 64;     // note and module times lie on a 1/64-beat grid
 
 // The synthesizer's frequency of a pitch (semitones above C1), and the highest it can play: below half the sample
@@ -46,15 +48,6 @@ struct SongEnd {
         return text;
     }
 };
-
-// Drums whose sound in the synthesizer is exactly 0 well before their release ends, and the beats after a note's
-// start from which it is: drum 6's click decays as exp(-100 t) with no tail (0 in single precision from 0.88 s),
-// drum 16 closes its envelope at 0.041 s. At the synthesizer's 60/29 s per beat, with a margin.
-struct DrumSound {
-    int drum;
-    double silentAfterBeats;
-};
-constexpr DrumSound shortDrums[] = {{6, 0.5}, {16, 0.05}};
 
 struct Track {
     int line;
@@ -703,42 +696,6 @@ std::string trackList(const Song& song)
     return list + "\n";
 }
 
-// Ascending arrays for the synthesizer's window searches, as the single-precision values it compares: per track
-// the running maximum of its module ends, per pattern the running maximum of its note ends, and per pattern the
-// running maximum of its notes' ends as drum notes (the end plus the drum's release, or where the drum's sound
-// has ended).
-std::vector<float> searchIndex(const Song& song)
-{
-    std::vector<float> index;
-    for(size_t t = 0; t < song.tracks.size(); ++t)
-    {
-        float end = -INFINITY;
-        for(const Module& m : song.modules)
-            if(m.track == int(t)) index.push_back(end = std::max(end, float(m.end)));
-    }
-    for(const Pattern& p : song.patterns)
-    {
-        float end = -INFINITY;
-        for(const Note& n : p.notes) index.push_back(end = std::max(end, float(n.end)));
-    }
-    for(const Pattern& p : song.patterns)
-    {
-        float end = -INFINITY;
-        for(const Note& n : p.notes)
-        {
-            // the synthesizer reads a drum's release from the table or, for the drum after it, the zero word
-            const int drum = int(n.pitch);
-            const bool isDrum = n.pitch >= 0 && drum <= int(song.drumReleases.size());
-            const bool hasRelease = isDrum && drum < int(song.drumReleases.size());
-            float noteEnd = float(n.end) + float(hasRelease ? song.drumReleases[drum] : 0);
-            for(const DrumSound& d : shortDrums)
-                if(isDrum && drum == d.drum) noteEnd = std::min(noteEnd, float(n.start + d.silentAfterBeats));
-            index.push_back(end = std::max(end, noteEnd));
-        }
-    }
-    return index;
-}
-
 // A float as GLSL source that reads back as the same single-precision value.
 std::string glslFloat(float v)
 {
@@ -746,23 +703,6 @@ std::string glslFloat(float v)
     std::snprintf(text, sizeof text, "%.9g", v);
     const std::string s = text;
     return s.find_first_of(".e") == std::string::npos ? s + "." : s;
-}
-
-// The search index as a constant vec4 array (a float array of this length compiles many times slower).
-std::string indexText(const Song& song, const Layout& l)
-{
-    std::vector<float> index = searchIndex(song);
-    std::ostringstream o;
-    o << "#define MOD_END_MAX_OFF 0\n#define NOTE_END_MAX_OFF " << l.nmod << "\n#define DRUM_END_MAX_OFF "
-      << l.nmod + l.nnot << "\n";
-    while(index.size() % 4) index.push_back(0);
-    const size_t vectors = index.size() / 4;
-    o << "const vec4 songIndex4[" << vectors << "] = vec4[" << vectors << "](";
-    for(size_t i = 0; i < index.size(); i += 4)
-        o << (i ? ",\n    " : "\n    ") << "vec4(" << glslFloat(index[i]) << ", " << glslFloat(index[i + 1]) << ", "
-          << glslFloat(index[i + 2]) << ", " << glslFloat(index[i + 3]) << ")";
-    o << ");\n";
-    return o.str();
 }
 
 std::string layoutText(const Song& song, const Layout& l, const std::string& source)
@@ -784,7 +724,7 @@ std::string layoutText(const Song& song, const Layout& l, const std::string& sou
     o << "#define DRUM_INDEX " << drumIndex << "   // instrument number of a drum track\n";
     o << "#define MAX_DRUM " << maxDrum << "   // highest drum number a song may play\n";
     o << "const float BPM = " << glslFloat(song.beatsPerMinute) << "; // the production's tempo, beats per minute\n";
-    o << trackList(song) << indexText(song, l);
+    o << trackList(song);
     return o.str();
 }
 
@@ -844,6 +784,10 @@ bool compileSong(const std::string& songPath, const SongTiming& timing, Compiled
     song.lastLine = std::max<int>(1, int(lines.size()));
     Failure failure;
     if(!checkSong(song, failure)) return reject(failure);
+    if(song.tracks.size() > size_t(maxTracks))
+        return reject({song.tracks[maxTracks].line, "track " + std::to_string(maxTracks) +
+                                                        ": the synthesizer renders at most " +
+                                                        std::to_string(maxTracks) + " tracks"});
     const Layout layout = layoutOf(song);
     if(layout.words > maxSongWords)
         return reject({song.lastLine, "the song needs " + std::to_string(layout.words) + " words, the block holds " +

@@ -43,5 +43,10 @@ void fetchGlEntryPoints()
         // glNamedRenderbufferStorage is not among them: nothing calls it, and a 3.0 driver need not have it.
 #define VANTREL_GL_FETCH(result, member, name, parameters) fetch(#name, reinterpret_cast<void**>(&gl.member));
     VANTREL_GL_ENTRY_POINTS(VANTREL_GL_FETCH)
+}
+
+void fetchTrackRenderEntryPoints()
+{
+    VANTREL_GL_TRACK_RENDER_ENTRY_POINTS(VANTREL_GL_FETCH)
 #undef VANTREL_GL_FETCH
 }

@@ -12,16 +12,189 @@
 
 int32_t blockCount, totalFrames;
 uint16_t* sampleBuffer;
-GLuint soundFramebuffer, soundProgram, songDataTexture;
+GLuint soundFramebuffer, songDataTexture;
+SoundPrograms soundPrograms;
 
 namespace {
 
 static_assert(sizeof embedded::songData == songDataWidth * songDataWidth * 4, "the song data is 59 x 59 RGBA8");
 
-struct SoundUniforms {
-    GLint sampleRate, blockOffset, texSize, songData, songDataWidth; // iSequence and iSequenceWidth: the song data
-} soundUniforms;
+// The party build embeds the compact synthesizer (synth_compact.frag), which draws a whole block in one pass: its
+// one program is soundPrograms.mix, and the block is drawn straight into the sound target.
+#ifdef VANTREL_SYNTH_ONE_PASS
+constexpr bool drawnTrackByTrack = false;
+#else
+constexpr bool drawnTrackByTrack = true;
+#endif
+
+// The passes of the synthesizer by TRACK_NUMBER (synth.frag): a track's number, or one of these.
+constexpr int mixPass = -2, planPass = -3, copySynthPass = -4, copyDrumsPass = -5;
+// The plan target (synth.frag's PLAN_WIDTH, PLAN_SPAN and rows): the kinds of the tracks, whether each track can
+// sound in each span of planSpan frames, and the search index, which needs at most 2320 entries (a song of 6960
+// words). A span is a whole number of rows of the sound target at every side.
+constexpr int planWidth = 512, planSpan = 16384, planRows = 1 + maxSoundTracks + 5;
+// The frames drawn at once, at most: a run of blocks is one target of their rows (as many as a texture may have),
+// so that the copies and the mix cover many blocks at once and the programs of the tracks are built while the GPU
+// draws. 1M frames keep the four float targets of the sums at 64 MB (16 bytes a frame each), which a 32-bit process
+// and WebGL on a small device can have; with a track's notes drawn a block at a time, larger runs gain little.
+constexpr int runFrames = 1 << 20;
+
+GLuint planTexture, planFramebuffer;
+// The sums of the synthesizer tracks (chain 0) and of the drum tracks (chain 1), each in two targets: a pass
+// reads one and writes the other.
+GLuint chainTextures[2][2], chainFramebuffers[2][2];
+// Rows 1 to maxSoundTracks of the plan as drawn for the song data in use; redrawn when that changes.
+float planCells[maxSoundTracks][planWidth][4];
+bool planStale = true;
+// The source of the programs in use, for the programs of the tracks built when the render first needs them.
+ShaderSource soundSource;
 bool playbackStarted;
+
+// A square or oblong target of its own framebuffer, bound.
+GLuint createTarget(GLuint& framebuffer, int width, int height, GLint format, GLenum type)
+{
+    gl.genFramebuffers(1, &framebuffer);
+    gl.bindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    const GLuint texture = createTexture(GL_NEAREST, GL_CLAMP);
+    glTexImage2D(GL_TEXTURE_2D, 0, format, width, height, 0, GL_RGBA, type, nullptr);
+    gl.framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    return texture;
+}
+
+// A float target of createTarget's, checked: some drivers cannot draw into RGBA32F textures, and WebGL 2 only with
+// EXT_color_buffer_float; drawn anyway, the render would give silence.
+GLuint createFloatTarget(GLuint& framebuffer, int width, int height)
+{
+    // Errors of earlier calls are not this target's (a driver keeps a few flags; a lost context may report forever).
+    for(int flags = 0; flags < 16 && glGetError(); ++flags) {}
+    const GLuint texture = createTarget(framebuffer, width, height, GL_RGBA32F, GL_FLOAT);
+    if(glGetError() == GL_OUT_OF_MEMORY)
+        failf("The GPU has no room for the music render's targets: one of %d x %d texels of 32-bit floats (RGBA32F) "
+              "could not be made.", width, height);
+    if(gl.checkFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        failf("The GPU cannot draw into textures of 32-bit floats (RGBA32F), which the music render needs; a "
+              "browser needs WebGL 2's EXT_color_buffer_float for them.");
+    return texture;
+}
+
+// Which target of each chain a pass reads (see drawTracks), for a pass that reads no sums.
+constexpr int noSums[2] = {0, 0};
+
+// One pass of the synthesizer over the bound target, for block k: its uniforms (the song data on unit 0, the
+// chains' sums on units 1 and 2 as `current` says, the plan on unit 3), then the quad.
+void drawSoundPass(GLuint program, int block, const int* current)
+{
+    gl.useProgram(program);
+    auto set = [program](const char* name, float value) {
+        gl.uniform1f(gl.getUniformLocation(program, name), value);
+    };
+    set("iSampleRate", float(sampleRate));
+    set("iBlockOffset", float(block * settings.blockFrames));
+    gl.uniform1i(gl.getUniformLocation(program, "iTexSize"), int(settings.soundTargetSide));
+    set("iSequenceWidth", float(songDataWidth));
+    const char* samplers[] = {"iSequence", "iSynthSums", "iDrumSums", "iPlan"};
+    const GLuint textures[] = {songDataTexture, chainTextures[0][current[0]], chainTextures[1][current[1]],
+                               planTexture};
+    const int units = drawnTrackByTrack ? 4 : 1; // the compact synthesizer reads the song data alone
+    for(int unit = 0; unit < units; ++unit)
+    {
+        gl.uniform1i(gl.getUniformLocation(program, samplers[unit]), unit);
+        gl.activeTexture(GL_TEXTURE0 + unit);
+        glBindTexture(GL_TEXTURE_2D, textures[unit]);
+    }
+    drawFullScreenQuad();
+    gl.activeTexture(GL_TEXTURE0);
+}
+
+// The plan program over the first `rows` rows of the plan target.
+void drawPlan(GLuint program, int rows)
+{
+    gl.bindFramebuffer(GL_FRAMEBUFFER, planFramebuffer);
+    glViewport(0, 0, planWidth, rows);
+    drawSoundPass(program, 0, noSums);
+}
+
+// The whole plan for the song data in use, read back.
+void drawPlanForSongData(GLuint program)
+{
+    drawPlan(program, planRows);
+    glReadPixels(0, 1, planWidth, maxSoundTracks, GL_RGBA, GL_FLOAT, planCells);
+    planStale = false;
+}
+
+// Whether track t can sound in the span, as the plan says (it has a column for each of the first planWidth).
+bool canSound(int t, int span)
+{
+    return span >= planWidth || planCells[t][span][0] != 0;
+}
+
+// The spans of `blocks` blocks from block k.
+struct Spans {
+    int first, count;
+    Spans(int block, int blocks)
+        : first(block * settings.blockFrames / planSpan), count(blocks * settings.blockFrames / planSpan)
+    {}
+};
+
+bool canSoundInBlocks(int t, int block, int blocks)
+{
+    const Spans spans(block, blocks);
+    for(int s = spans.first; s < spans.first + spans.count; ++s)
+        if(canSound(t, s)) return true;
+    return false;
+}
+
+// Track t's pass in use drawn once over one pixel of a target it draws into, for the driver's compile at the
+// first draw; the render clears or overwrites that target before it reads it.
+void drawOnce(int t)
+{
+    gl.bindFramebuffer(GL_FRAMEBUFFER, chainFramebuffers[soundPrograms.drumTrack[t]][1]);
+    glViewport(0, 0, 1, 1);
+    drawSoundPass(soundPrograms.tracks[t], 0, noSums);
+}
+
+// The song's tracks and their kinds, from the plan's first row (the program alone says them), drawn into a target
+// of its own: this works in any context, also one that shares the programs with the render's.
+void readTrackKinds(SoundPrograms& programs)
+{
+    GLuint framebuffer;
+    const GLuint texture = createTarget(framebuffer, maxSoundTracks, 1, GL_RGBA32F, GL_FLOAT);
+    glViewport(0, 0, maxSoundTracks, 1);
+    drawSoundPass(programs.plan, 0, noSums);
+    float kinds[maxSoundTracks][4];
+    glReadPixels(0, 0, maxSoundTracks, 1, GL_RGBA, GL_FLOAT, kinds);
+    gl.deleteFramebuffers(1, &framebuffer);
+    glDeleteTextures(1, &texture);
+    programs.trackCount = std::min(int(kinds[0][1]), maxSoundTracks);
+    for(int t = 0; t < programs.trackCount; ++t) programs.drumTrack[t] = kinds[t][0] != 0;
+}
+
+// "#define TRACK_NUMBER n" for a pass, with a #line directive that keeps the driver's line numbers those of the
+// source (GLSL 1.30 numbers the line after "#line 1" as line 2).
+struct PassDefinitions {
+    char text[48];
+    explicit PassDefinitions(int pass)
+    {
+        char* out = text;
+        for(const char* c = "#define TRACK_NUMBER "; *c;) *out++ = *c++;
+        if(pass < 0) *out++ = '-';
+        const int magnitude = pass < 0 ? -pass : pass;
+        if(magnitude >= 10) *out++ = char('0' + magnitude / 10);
+        *out++ = char('0' + magnitude % 10);
+        for(const char* c = "\n#line 1\n"; *c;) *out++ = *c++;
+        *out = '\0';
+    }
+};
+
+GLuint buildSoundPass(const ShaderSource& source, int pass, BuildProblem* problem)
+{
+    return buildSingleShaderProgram(source, problem, PassDefinitions(pass).text);
+}
+
+void deleteSoundPrograms(const SoundPrograms& programs)
+{
+    forEachSoundProgram(programs, gl.deleteProgram);
+}
 
 } // namespace
 
@@ -41,41 +214,93 @@ void allocateSampleBuffer()
 
 void prepareMusicRender()
 {
+    if(drawnTrackByTrack) fetchTrackRenderEntryPoints();
     songDataTexture = createTexture(GL_NEAREST, GL_REPEAT);
     uploadSongData(embedded::songData);
+    createSoundTargets();
+}
 
+int musicRunBlocks()
+{
+    if(!drawnTrackByTrack) return 1;
+    GLint maxSide = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSide);
+    const int side = int(settings.soundTargetSide);
+    return std::max(1, std::min(runFrames / settings.blockFrames, maxSide / side));
+}
+
+void createSoundTargets()
+{
+    const int side = int(settings.soundTargetSide), rows = side * musicRunBlocks();
+    if(drawnTrackByTrack)
+    {
+        planTexture = createFloatTarget(planFramebuffer, planWidth, planRows);
+        for(int chain = 0; chain < 2; ++chain)
+            for(int k = 0; k < 2; ++k)
+                chainTextures[chain][k] = createFloatTarget(chainFramebuffers[chain][k], side, rows);
+    }
+    createTarget(soundFramebuffer, side, rows, GL_RGBA, GL_UNSIGNED_BYTE);
     // Every row in this program is a multiple of 4 bytes.
-    gl.genFramebuffers(1, &soundFramebuffer);
-    gl.bindFramebuffer(GL_FRAMEBUFFER, soundFramebuffer);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    const GLuint soundTarget = createTexture(GL_NEAREST, GL_CLAMP);
-    const int side = int(settings.soundTargetSide);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, side, side, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    gl.framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, soundTarget, 0);
 }
 
 void uploadSongData(const unsigned char* block)
 {
     glBindTexture(GL_TEXTURE_2D, songDataTexture);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, songDataWidth, songDataWidth, 0, GL_RGBA, GL_UNSIGNED_BYTE, block);
+    planStale = true;
+}
+
+bool buildSoundPrograms(const ShaderSource& source, SoundPrograms& built, BuildProblem* problem)
+{
+    built = {};
+    if(!drawnTrackByTrack) return (built.mix = buildSingleShaderProgram(source, problem)) != 0;
+    bool done = (built.plan = buildSoundPass(source, planPass, problem)) != 0 &&
+                (built.mix = buildSoundPass(source, mixPass, problem)) != 0 &&
+                (built.copies[0] = buildSoundPass(source, copySynthPass, problem)) != 0 &&
+                (built.copies[1] = buildSoundPass(source, copyDrumsPass, problem)) != 0;
+    if(done) readTrackKinds(built);
+    // A track's program is built now when it can sound in the first block or when the caller wants every failure
+    // now (the studio, which may build for a song whose data it uploads after: the plan waits for that); the others
+    // are built when the render first needs them.
+    if(done && !problem)
+    {
+        drawPlanForSongData(built.plan);
+        built.planDrawn = true;
+    }
+    for(int t = 0; done && t < built.trackCount; ++t)
+        if(problem || canSoundInBlocks(t, 0, 1)) done = (built.tracks[t] = buildSoundPass(source, t, problem)) != 0;
+    if(!done) deleteSoundPrograms(built);
+    return done;
+}
+
+void useSoundPrograms(const SoundPrograms& programs, const ShaderSource& source)
+{
+    soundPrograms = programs;
+    soundSource = source;
+    if(!programs.planDrawn) planStale = true;
 }
 
 bool buildSoundProgram(const ShaderSource& source, BuildProblem* problem)
 {
-    const GLuint program = buildSingleShaderProgram(source, problem);
-    if(program) useSoundProgram(program);
-    return program != 0;
-}
-
-void useSoundProgram(GLuint program)
-{
-    soundProgram = program;
-    soundUniforms = {gl.getUniformLocation(soundProgram, "iSampleRate"),
-                     gl.getUniformLocation(soundProgram, "iBlockOffset"),
-                     gl.getUniformLocation(soundProgram, "iTexSize"),
-                     gl.getUniformLocation(soundProgram, "iSequence"),
-                     gl.getUniformLocation(soundProgram, "iSequenceWidth")};
+    SoundPrograms built;
+    if(!buildSoundPrograms(source, built, problem)) return false;
+    if(!drawnTrackByTrack) // the compact synthesizer: built once, at start-up
+    {
+        soundPrograms = built;
+        return true;
+    }
+    deleteSoundPrograms(soundPrograms);
+    // Only a build that left programs to build later needs its source, which the caller keeps alive.
+    useSoundPrograms(built, problem ? ShaderSource{} : source);
+    // The driver compiles a program for its first draw: each pass built is drawn once here, over one pixel.
+    for(int t = 0; t < built.trackCount; ++t)
+        if(built.tracks[t]) drawOnce(t);
+    gl.bindFramebuffer(GL_FRAMEBUFFER, soundFramebuffer);
+    glViewport(0, 0, 1, 1);
+    drawSoundPass(built.mix, 0, noSums);
+    return true;
 }
 
 void convertBlock(uint16_t* words, size_t count, bool mute)
@@ -83,26 +308,144 @@ void convertBlock(uint16_t* words, size_t count, bool mute)
     for(size_t i = 0; i < count; ++i) words[i] = mute ? 0 : uint16_t(words[i] ^ 0x8000);
 }
 
-void renderMusicBlock(int block, uint16_t* frames)
+namespace {
+
+// Builds the programs of the tracks that can sound in `blocks` blocks from block k and have none yet, each drawn
+// once.
+void buildTracksFor(int block, int blocks)
 {
+    for(int t = 0; t < soundPrograms.trackCount; ++t)
+        if(!soundPrograms.tracks[t] && canSoundInBlocks(t, block, blocks))
+        {
+            soundPrograms.tracks[t] = buildSoundPass(soundSource, t, nullptr);
+            drawOnce(t);
+        }
+}
+
+// The frames of a step of the render, at least: a block at the default side (256K frames, 6 s of the song). A draw
+// of a track's notes covers at most a step, and a report (the loading screen and the window's messages) comes
+// after each step's share of a run's work; at the smaller sides a step holds several blocks, so that a browser,
+// which returns to its page at every wait for the GPU, does not wait thousands of times.
+constexpr int stepFrames = 1 << 18;
+int stepBlocks()
+{
+    return std::max(1, stepFrames / settings.blockFrames);
+}
+
+// The work of a run as its passes are drawn, counted in spans of a track's notes (a copy costs next to nothing):
+// each time the work done reaches another step's share, the GPU is waited for and `blocksDone` hears of the
+// step's blocks, so that the loading screen and the window's messages come as often as when the blocks of the
+// default side were drawn one at a time. The blocks it hears of add up to the run's, the last after its read-back.
+struct RunWork {
+    void (*blocksDone)(int blocks);
+    int blocks, total, done, reported;
+    void add(int spans)
+    {
+        done += spans;
+        const int step = stepBlocks();
+        while(blocksDone && reported + step < blocks && done * blocks >= (reported + step) * total)
+        {
+            glFinish();
+            blocksDone(step);
+            reported += step;
+        }
+    }
+    void finish()
+    {
+        if(blocksDone && reported < blocks) blocksDone(blocks - reported);
+    }
+};
+
+// Draws the track passes of `blocks` blocks from block k into the chains; `current` then tells which target of
+// each chain holds the sums.
+void drawTracks(int block, int blocks, int* current, RunWork& work)
+{
+    // Each chain starts from its first target, cleared to the sums of no track (the clear colour is never
+    // changed from 0). A track adds nothing where it cannot sound: its pass is left out of the blocks in which it
+    // cannot, and over the spans of the others in which it cannot the chain's sums are copied. Its notes are
+    // drawn at most a step at a time, so that the work between two of the run's reports stays near a step's.
+    const int side = int(settings.soundTargetSide), spanRows = planSpan / side;
+    const int pieceSpans = stepBlocks() * settings.blockFrames / planSpan;
+    glViewport(0, 0, side, side * blocks);
+    for(int chain = 0; chain < 2; ++chain)
+    {
+        gl.bindFramebuffer(GL_FRAMEBUFFER, chainFramebuffers[chain][0]);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    const Spans spans(block, blocks);
+    for(int t = 0; t < soundPrograms.trackCount; ++t)
+        for(int s = 0; s < spans.count; ++s) work.total += canSound(t, spans.first + s);
+    for(int t = 0; t < soundPrograms.trackCount; ++t)
+    {
+        if(!canSoundInBlocks(t, block, blocks)) continue;
+        if(!soundPrograms.tracks[t])
+        {
+            // Built while the GPU draws the passes before it (the driver compiles it at its first draw, below).
+            glFlush();
+            soundPrograms.tracks[t] = buildSoundPass(soundSource, t, nullptr);
+        }
+        const int chain = soundPrograms.drumTrack[t];
+        for(int s = 0; s < spans.count;)
+        {
+            // Bound for every draw: a report (the loading screen) binds the window.
+            gl.bindFramebuffer(GL_FRAMEBUFFER, chainFramebuffers[chain][1 - current[chain]]);
+            const bool sounds = canSound(t, spans.first + s);
+            int end = s + 1;
+            while(end < spans.count && canSound(t, spans.first + end) == sounds && (!sounds || end - s < pieceSpans))
+                ++end;
+            glViewport(0, s * spanRows, side, (end - s) * spanRows);
+            drawSoundPass(sounds ? soundPrograms.tracks[t] : soundPrograms.copies[chain], block, current);
+            if(sounds) work.add(end - s);
+            s = end;
+        }
+        current[chain] = 1 - current[chain];
+    }
+}
+
+} // namespace
+
+void renderMusicBlocks(int block, int blocks, uint16_t* frames, void (*blocksDone)(int blocks))
+{
+    if(drawnTrackByTrack && planStale) drawPlanForSongData(soundPrograms.plan);
+    int current[2] = {0, 0};
+    RunWork work = {blocksDone, blocks, 0, 0, 0};
+    if(drawnTrackByTrack) drawTracks(block, blocks, current, work);
     const int side = int(settings.soundTargetSide);
     gl.bindFramebuffer(GL_FRAMEBUFFER, soundFramebuffer);
-    gl.useProgram(soundProgram);
-    glViewport(0, 0, side, side);
-    gl.uniform1f(soundUniforms.sampleRate, float(sampleRate));
-    gl.uniform1f(soundUniforms.blockOffset, float(block * settings.blockFrames));
-    gl.uniform1i(soundUniforms.texSize, side);
-    gl.uniform1i(soundUniforms.songData, 0);
-    gl.uniform1f(soundUniforms.songDataWidth, float(songDataWidth));
-    gl.activeTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, songDataTexture);
-    drawFullScreenQuad();
+    glViewport(0, 0, side, side * blocks);
+    drawSoundPass(soundPrograms.mix, block, current);
+    const int next = block + blocks;
+    if(drawnTrackByTrack && next < musicBlockCount())
+    {
+        // The programs the next blocks need are built while the GPU draws these (the driver's compile for their
+        // first draw too), rather than between them, when it waits.
+        glFlush();
+        buildTracksFor(next, std::min({2 * blocks, musicRunBlocks(), musicBlockCount() - next}));
+        gl.bindFramebuffer(GL_FRAMEBUFFER, soundFramebuffer);
+        glViewport(0, 0, side, side * blocks);
+    }
 
     // Rows arrive bottom row first, so pixel (x, y) lands at frame k * blockFrames + y * side + x.
-    glReadPixels(0, 0, side, side, GL_RGBA, GL_UNSIGNED_BYTE, frames);
+    glReadPixels(0, 0, side, side * blocks, GL_RGBA, GL_UNSIGNED_BYTE, frames);
     glFlush();
-    convertBlock(frames, size_t(settings.blockFrames) * 2, settings.mute == 1);
+    convertBlock(frames, size_t(settings.blockFrames) * 2 * size_t(blocks), settings.mute == 1);
+    work.finish();
 }
+
+void renderMusicBlock(int block, uint16_t* frames)
+{
+    renderMusicBlocks(block, 1, frames);
+}
+
+namespace {
+
+void showBlocksDone(int blocks)
+{
+    addLoadingProgress(0.5 * blocks / blockCount);
+    showLoadingScreen();
+}
+
+} // namespace
 
 void renderMusic(void (*afterBlock)(int blocksDone, int blocksToDo), int32_t firstFrame, int32_t endFrame)
 {
@@ -112,12 +455,18 @@ void renderMusic(void (*afterBlock)(int blocksDone, int blocksToDo), int32_t fir
         endFrame > 0 ? endFrame / settings.blockFrames + (endFrame % settings.blockFrames != 0) : 0;
     const int endBlock = std::min(blockCount, blocksToEnd);
     showLoadingScreen();
-    for(int k = firstBlock; k < endBlock; ++k)
+    for(int k = firstBlock; k < endBlock;)
     {
-        renderMusicBlock(k, sampleBuffer + size_t(k) * settings.blockFrames * 2);
-        addLoadingProgress(0.5 / blockCount);
-        if(afterBlock) afterBlock(k + 1 - firstBlock, endBlock - firstBlock);
-        showLoadingScreen();
+        // The runs grow from one block: the programs of the tracks that cannot sound in the first block are built
+        // while the GPU draws the runs before theirs.
+        const int blocks =
+            drawnTrackByTrack ? std::min({std::max(1, k - firstBlock), musicRunBlocks(), endBlock - k}) : 1;
+        // The one-pass synthesizer draws one block and reports it here (which costs the party build less).
+        renderMusicBlocks(k, blocks, sampleBuffer + size_t(k) * settings.blockFrames * 2,
+                          drawnTrackByTrack ? showBlocksDone : nullptr);
+        if(!drawnTrackByTrack) showBlocksDone(1);
+        for(const int end = k + blocks; k < end; ++k)
+            if(afterBlock) afterBlock(k + 1 - firstBlock, endBlock - firstBlock);
     }
     gl.useProgram(0);
 }

@@ -20,21 +20,49 @@ int32_t musicBlockCount();
 
 // The framebuffer of the square sound target, side settings.soundTargetSide; a block is read back from it.
 extern GLuint soundFramebuffer;
-// The synthesizer program in use; whoever rebuilds it frees the one it replaces.
-extern GLuint soundProgram;
+
+// The synthesizer's programs, each made from the one source for one pass (see shaders/sound/synth.frag): the
+// plan, which tells which track can sound in which block and holds the search index; one pass per track of the
+// song, which adds the track's notes to the sums of the tracks before it; the mix, which makes the words of the
+// block from the sums. Whoever rebuilds them frees those they replace.
+constexpr int maxSoundTracks = 32; // the plan's rows; the song compiler accepts no more tracks
+struct SoundPrograms {
+    GLuint plan, mix, copies[2], tracks[maxSoundTracks]; // 0: a track's program not built yet
+    int trackCount;
+    bool drumTrack[maxSoundTracks]; // its pass adds to the drum sums, not to the synthesizer sums
+    bool planDrawn;                 // the plan target holds this plan for the song data in use
+};
+extern SoundPrograms soundPrograms;
+// Calls f(program) for every program of `programs` that is built.
+template <typename F>
+void forEachSoundProgram(const SoundPrograms& programs, F f)
+{
+    const GLuint passes[] = {programs.plan, programs.mix, programs.copies[0], programs.copies[1]};
+    for(GLuint program : passes)
+        if(program) f(program);
+    for(GLuint program : programs.tracks)
+        if(program) f(program);
+}
 
 // Sizes the render from the settings and allocates the zeroed buffer; ends the program when it cannot.
 void allocateSampleBuffer();
 
-// Steps of the start-up build. First the song data texture and the sound target with its framebuffer (the
-// pixel-store alignments are set with it bound); later the synthesizer program, from the
-// embedded source or another: false (with `problem` given, see gl_objects.h) when it cannot be built, and the
-// program built before stays.
+// Steps of the start-up build. First the song data texture and the sound targets (the pixel-store alignments are
+// set with them); later the synthesizer's programs, from the embedded source or another: false (with `problem`
+// given, see gl_objects.h) when one cannot be built, and those built before stay. With `problem` given every
+// program is built at once; without it, the program of a track that cannot sound in the first block is built
+// when the render first needs it (a failure then ends the program), so `source` stays in use until the next
+// build.
 void prepareMusicRender();
+// The sound target and the targets of the sums at side settings.soundTargetSide, made anew (the old ones stay).
+void createSoundTargets();
 bool buildSoundProgram(const ShaderSource& source = embedded::soundShader, BuildProblem* problem = nullptr);
-// Puts a program built from the synthesizer's shader in use with its uniforms (buildSoundProgram ends so); the
-// caller frees the one it replaces.
-void useSoundProgram(GLuint program);
+// The two halves of buildSoundProgram, for a caller that builds in a context of its own (the studio): the
+// programs built, not yet drawn nor in use (false, and none kept, when one cannot be built); then, in the
+// render's context, put in use. Whoever replaces the programs in use frees them; `source` is kept for the
+// programs left to build.
+bool buildSoundPrograms(const ShaderSource& source, SoundPrograms& built, BuildProblem* problem);
+void useSoundPrograms(const SoundPrograms& programs, const ShaderSource& source);
 constexpr int songDataWidth = 59; // texels; the song data texture is square
 // The song data texture, which the synthesizer reads on texture unit 0.
 extern GLuint songDataTexture;
@@ -44,12 +72,17 @@ void uploadSongData(const unsigned char* block);
 // Turns the synthesizer's unsigned words (midpoint 32767.5) into signed PCM in place, or into silence.
 void convertBlock(uint16_t* words, size_t count, bool mute);
 
-// Draws block k of the synthesizer and reads it back, converted, into `frames` (blockFrames stereo frames).
-// Leaves the sound target bound with its viewport.
+// Draws `blocks` blocks of the synthesizer from block k, track by track, and reads them back, converted, into
+// `frames` (blockFrames stereo frames each), at most musicRunBlocks() at once. Leaves the sound target bound with
+// its viewport. blocksDone, when given, hears of the blocks as the GPU gets through their share of the work (it is
+// waited for), at least a block at the default side at a time, the last after the read-back; they add up to `blocks`.
+void renderMusicBlocks(int block, int blocks, uint16_t* frames, void (*blocksDone)(int blocks) = nullptr);
 void renderMusicBlock(int block, uint16_t* frames);
+// The blocks the sound target holds, which the render draws at once.
+int musicRunBlocks();
 
-// Renders every block with the loading screen between blocks. afterBlock, when given, hears of each block
-// done (for progress reports). A capture that needs only stereo frames firstFrame to endFrame - 1 renders
+// Renders every block with the loading screen after each step of the work (a block at the default side).
+// afterBlock, when given, hears of each block done (for progress reports). A capture that needs only stereo frames firstFrame to endFrame - 1 renders
 // only the blocks that hold them.
 void renderMusic(void (*afterBlock)(int blocksDone, int blocksToDo) = nullptr, int32_t firstFrame = 0,
                  int32_t endFrame = INT32_MAX);

@@ -515,25 +515,26 @@ void reloadSound(bool songSaved, bool synthSaved, bool force)
     for(LineOrigin& origin : origins)
         if(!origin.file.empty()) origin.file = songFile.relative + " (its layout include)";
     struct Result {
-        GLuint program = 0;
+        bool built = false;
+        SoundPrograms programs = {};
         BuildProblem log;
     };
     auto result = std::make_shared<Result>();
     const auto build = [=, name = synthFile.relative.c_str()](std::vector<FirstDraw>& made) {
         const ShaderSource source = {name, expanded.c_str(), int(expanded.size())};
-        result->program = buildSingleShaderProgram(source, &result->log);
-        made.push_back({result->program, DrawnAs::synth});
+        result->built = buildSoundPrograms(source, result->programs, &result->log);
+        forEachSoundProgram(result->programs, [&](GLuint program) { made.push_back({program, DrawnAs::synth}); });
     };
     const auto finish = [=, &synthFile, newSong = wantedSong, newSynth = wantedSynth](bool superseded, double) {
-        if(superseded) return freeProgram(result->program);
-        if(!result->program)
+        if(superseded) return forEachSoundProgram(result->programs, freeProgram);
+        if(!result->built)
         {
             wantedSynth = synthText; // a later save of the song plays with the last good synthesizer
             return buildFailed(synthFile.relative, result->log.text, origins,
                                "the last good synthesizer and song play on");
         }
-        freeProgram(soundProgram);
-        useSoundProgram(result->program);
+        forEachSoundProgram(soundPrograms, freeProgram);
+        useSoundPrograms(result->programs, {}); // every program built: the source is not needed later
         soundText = expanded;
         solved(synthFile.relative);
         useSound(newSong, newSynth, true, force, songSaved);

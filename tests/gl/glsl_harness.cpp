@@ -33,7 +33,7 @@ void ensureContext()
 namespace {
 
 // The render targets of the harness, which the core never makes.
-constexpr GLenum GL_RGBA8 = 0x8058, GL_RGBA32F = 0x8814;
+constexpr GLenum GL_RGBA8 = 0x8058;
 
 std::string log(GLuint object, bool isProgram)
 {

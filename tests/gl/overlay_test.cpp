@@ -533,17 +533,13 @@ std::vector<std::vector<uint8_t>> overlayPictures(const std::string& unit, const
     return renderDraws({unit}, 960, 540, {{1, 22, 22, block}, {2, 64, 36, picture.data()}}, draws);
 }
 
-TEST(OverlayPicture, IsThePictureOfTheReadableFormAtEveryCardAndCredit)
+TEST(OverlayPicture, IsThePictureOfTheGeneralFormAtEveryCardAndCredit)
 {
-    // The overlay before its speed work, reading the font from a texture, at the fades and holds of every card and
-    // credit; after the first scene also the program built without the titles.
-    std::ifstream in(std::string(VANTREL_SOURCE_DIR) + "/shaders/screen/overlay_compact.frag"),
-        include(std::string(VANTREL_BINARY_DIR) + "/generated/production.glsl");
-    std::string reference((std::istreambuf_iterator<char>(in)), {});
-    const std::string includeLine = "#include \"production.glsl\"\n";
-    ASSERT_NE(reference.find(includeLine), std::string::npos);
-    reference.replace(reference.find(includeLine), includeLine.size(),
-                      std::string((std::istreambuf_iterator<char>(include)), {}));
+    // The general form (the same source with the font read from a texture, the party build's) at the fades and
+    // holds of every card and credit; after the first scene also the program built without the titles.
+    std::ifstream in(std::string(VANTREL_BINARY_DIR) + "/generated/small-forms/expanded/overlayShader.frag");
+    const std::string reference((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_FALSE(reference.empty());
     // Before and at the middle of each fade, and the holds between them; then the times from the end of the titles.
     std::vector<double> titles = {0};
     for(const TimelineSpan& fades : titleCardFades)

@@ -7,8 +7,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <numeric>
 #include <sstream>
 
+#include "core/gl_objects.h"
+#include "core/music.h"
+#include "core/settings.h"
 #include "gl/glsl_harness.h"
 
 namespace {
@@ -113,7 +117,8 @@ void expectCases(const std::vector<Case>& cases, const std::string& helpers = ""
 struct TestSong;
 const TestSong& testSong();
 std::vector<Vec4> evaluateRows(const std::string& body, const std::vector<std::array<double, 8>>& rows,
-                               const std::string& helpers = "", const TestSong& song = testSong());
+                               const std::string& helpers = "", const TestSong& song = testSong(),
+                               std::vector<Uniform> uniforms = {});
 
 std::string num(double v)
 {
@@ -125,7 +130,7 @@ std::string num(double v)
 }
 
 std::vector<Vec4> evaluateRows(const std::string& body, const std::vector<std::array<double, 8>>& rows,
-                               const std::string& helpers, const TestSong& song)
+                               const std::string& helpers, const TestSong& song, std::vector<Uniform> uniforms)
 {
     const std::string n = std::to_string(rows.size());
     std::string a = "const vec4 rowA[" + n + "] = vec4[" + n + "](",
@@ -142,9 +147,10 @@ std::vector<Vec4> evaluateRows(const std::string& body, const std::vector<std::a
                                ");\nvoid main() {\n    vec4 a = rowA[int(gl_FragCoord.x)];\n" +
                                "    vec4 b = rowB[int(gl_FragCoord.x)];\n    vec4 r = vec4(0.);\n    " + body +
                                "\n    gl_FragColor = r;\n}\n";
+    uniforms.push_back({"iSequence", {dataUnit}, true});
+    uniforms.push_back({"iSequenceWidth", {59}});
     return evaluate(withDriverMain(song.synth, driver), {}, int(rows.size()),
-                    {DataTexture{dataUnit, 59, 59, song.block.data()}},
-                    {{"iSequence", {dataUnit}, true}, {"iSequenceWidth", {59}}});
+                    {DataTexture{dataUnit, 59, 59, song.block.data()}}, uniforms);
 }
 
 double sin1(double cycles)
@@ -742,11 +748,79 @@ TEST(SynthEncoding, PixelsMapToSampleIndices)
     EXPECT_NEAR(seconds[0], (16384 + 100 + 2 * 128) / 44100.0, 1e-7);
 }
 
-// ---- the whole soundtrack ----
+// ---- the passes: the plan, and the song drawn track by track ----
 
-// The song rendered block by block at sound target side `side` as the host does it: the blocks in `blocks`
-// (all when empty), their bytes one after the other.
-std::vector<uint8_t> renderSong(const std::string& synth, int side, std::vector<int> blocks = {})
+// The song at `songPath` compiled, with the general form made for its layout.
+TestSong compiledSong(const std::string& source, const std::string& name)
+{
+    TestSong song;
+    const std::string txt = temporaryPath(name + ".txt"), bin = temporaryPath(name + ".bin"),
+                      glsl = temporaryPath(name + ".glsl");
+    std::ofstream(txt) << source;
+    const std::string command = std::string(VANTREL_SONGC) + " " + txt + " --out " + bin + " --layout " + glsl +
+                                " --production " + VANTREL_SOURCE_DIR + "/shaders/production.txt";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    const std::string data = readText(bin);
+    song.block.assign(data.begin(), data.end());
+    song.synth = readText(std::string(VANTREL_SOURCE_DIR) + "/shaders/sound/synth.frag");
+    const std::string include = "#include \"song_layout.glsl\"\n";
+    song.synth.replace(song.synth.find(include), include.size(), readText(glsl));
+    return song;
+}
+
+TEST(SynthPlan, IndexHoldsTheRunningMaximaOfTheEndsAndTheTracksWhereTheySound)
+{
+    const TestSong song = compiledSong(R"(track 0 instrument 72 gain 1 release 0.5 slide 0
+track 1 instrument 82 gain 1 release 3 slide 0
+drumrelease 0 0
+drumrelease 1 0.25
+drumrelease 2 0
+drumrelease 3 0
+drumrelease 4 0
+drumrelease 5 0
+drumrelease 6 3
+module 0 0 0 0 8
+module 0 0 0 8 12
+module 1 1 0 0 1
+module 1 1 0 40 41
+pattern 0
+note 0 2 C3 1
+note 1 1.5 D3 1
+note 3 4 E3 1
+pattern 1
+note 0 1/4 1 1
+note 0 1/4 6 1
+note 1/2 3/4 0 1
+)",
+                                       "plan_song");
+    // Module ends per track; note ends per pattern (the second note ends before the first); the ends of the notes'
+    // sounds as drum notes: drum 1 with its release, drum 6 where its sound ends half a beat after its start
+    // rather than 3 beats after its end, drum 0 without release; pattern 0 holds no drum numbers.
+    const float want[] = {8, 12, 1, 41, 2, 2, 4, .25, .25, .75, 2, 2, 4, .5, .5, .75};
+    std::vector<std::array<double, 8>> rows;
+    for(size_t i = 0; i < std::size(want); ++i) rows.push_back({double(i)});
+    // Where the tracks can sound at side 128 (16384 frames, 0.1796 beat a block), at the edges: track 0 from its
+    // modules' starts (beats 0 and 8) to their last notes' ends plus the release (4.5, 12.5), track 1 around its
+    // modules at beats 0 and 40, to the end of drum 6's release (3.25 beats after its start), a sixteenth of a beat
+    // of margin either side.
+    const struct {
+        int track, block;
+        bool sounds;
+    } blocks[] = {{0, 0, true},   {0, 25, true}, {0, 26, false}, {0, 43, false},  {0, 44, true},  {0, 69, true},
+                  {0, 70, false}, {1, 18, true}, {1, 19, false}, {1, 221, false}, {1, 222, true}, {2, 0, false}};
+    for(const auto& b : blocks) rows.push_back({-1, double(b.track), double(b.block)});
+    const auto got = evaluateRows("r.x = a.x >= 0. ? index_entry(int(a.x)) : float(can_sound(int(a.y), int(a.z)));",
+                                  rows, "", song, {{"iTexSize", {128}, true}, {"iSampleRate", {44100}}});
+    ASSERT_EQ(got.size(), rows.size());
+    for(size_t i = 0; i < std::size(want); ++i) EXPECT_EQ(got[i][0], want[i]) << "index entry " << i;
+    for(size_t i = 0; i < std::size(blocks); ++i)
+        EXPECT_EQ(got[std::size(want) + i][0], blocks[i].sounds ? 1.f : 0.f)
+            << "track " << blocks[i].track << ", block " << blocks[i].block;
+}
+
+// The song rendered block by block at sound target side `side` as the general form draws it, one program for
+// every track: the blocks in `blocks` (all when empty), their bytes one after the other.
+std::vector<uint8_t> renderSong(const TestSong& song, int side, std::vector<int> blocks = {})
 {
     const int blockFrames = side * side, blockCount = int(44100.0 * 157.24 / blockFrames + 1.0);
     if(blocks.empty())
@@ -760,26 +834,60 @@ std::vector<uint8_t> renderSong(const std::string& synth, int side, std::vector<
                          {"iSequence", {dataUnit}, true},
                          {"iSequenceWidth", {59}}});
     const auto pictures =
-        renderDraws({synth}, side, side, {DataTexture{dataUnit, 59, 59, realSong().block.data()}}, draws);
+        renderDraws({song.synth}, side, side, {DataTexture{dataUnit, 59, 59, song.block.data()}}, draws);
     std::vector<uint8_t> bytes;
     for(const auto& picture : pictures) bytes.insert(bytes.end(), picture.begin(), picture.end());
     return bytes;
 }
 
-// The unspecialised form that the synthesizer's speed work started from, with the build's layout.
-std::string referenceSynth()
+// The same blocks drawn by the host's music render: the song data uploaded, the programs made from the same source
+// pass by pass, the blocks drawn track by track, one by one or, for the whole song, in runs as the render draws
+// them; the words back as the synthesizer wrote them (not converted).
+void prepareSongByTracks(const TestSong& song, int side)
 {
-    std::string synth = readText(std::string(VANTREL_SOURCE_DIR) + "/shaders/sound/synth_compact.frag");
-    const std::string include = "#include \"song_layout.glsl\"\n";
-    const size_t at = synth.find(include);
-    EXPECT_NE(at, std::string::npos) << "the reference synthesizer has no layout include";
-    if(at != std::string::npos)
-        synth.replace(at, include.size(), readText(std::string(VANTREL_BINARY_DIR) + "/generated/song_layout.glsl"));
-    return synth;
+    ensureContext();
+    static bool prepared = false;
+    if(!prepared) prepareMusicRender();
+    prepared = true;
+    settings.soundTargetSide = float(side);
+    settings.blockFrames = side * side;
+    createSoundTargets();
+    uploadSongData(song.block.data());
+    BuildProblem problem;
+    const ShaderSource source = {"synth.frag", song.synth.c_str(), int(song.synth.size())};
+    EXPECT_TRUE(buildSoundProgram(source, &problem)) << problem.text;
+}
+
+std::vector<uint8_t> renderSongByTracks(const TestSong& song, int side, std::vector<int> blocks = {})
+{
+    prepareSongByTracks(song, side);
+    const size_t blockBytes = size_t(settings.blockFrames) * 4;
+    std::vector<uint8_t> bytes;
+    if(blocks.empty())
+    {
+        const int count = musicBlockCount();
+        bytes.resize(size_t(count) * blockBytes);
+        for(int k = 0; k < count; k += musicRunBlocks())
+        {
+            const int run = std::min(musicRunBlocks(), count - k);
+            uint16_t* words = reinterpret_cast<uint16_t*>(bytes.data() + size_t(k) * blockBytes);
+            renderMusicBlocks(k, run, words);
+            convertBlock(words, size_t(settings.blockFrames) * 2 * size_t(run), false); // back to its words
+        }
+    }
+    for(size_t i = 0; i < blocks.size(); ++i)
+    {
+        bytes.resize((i + 1) * blockBytes);
+        uint16_t* words = reinterpret_cast<uint16_t*>(bytes.data() + i * blockBytes);
+        renderMusicBlock(blocks[i], words);
+        convertBlock(words, size_t(settings.blockFrames) * 2, false); // back to the synthesizer's words
+    }
+    settings = PlayerSettings{};
+    return bytes;
 }
 
 // Counts the 16-bit words that differ and reports the first few with their sample frames.
-int differingWords(const std::vector<uint8_t>& got, const std::vector<uint8_t>& want, const char* what)
+int differingWords(const std::vector<uint8_t>& got, const std::vector<uint8_t>& want, const std::string& what)
 {
     EXPECT_EQ(got.size(), want.size()) << what;
     int differing = 0;
@@ -790,35 +898,116 @@ int differingWords(const std::vector<uint8_t>& got, const std::vector<uint8_t>& 
     return differing;
 }
 
-// The build's synthesizer at side 512, rendered once for the tests below.
-class Soundtrack : public ::testing::Test {
-protected:
-    static const std::vector<uint8_t>& atSide512()
-    {
-        static const std::vector<uint8_t> song = renderSong(realSong().synth, 512);
-        return song;
-    }
-};
-
-TEST_F(Soundtrack, EveryWordIsTheUnspecialisedFormsWord)
+TEST(SynthPasses, TheTestSongDrawnTrackByTrackIsTheGeneralFormsWordForWord)
 {
-    EXPECT_EQ(differingWords(atSide512(), renderSong(referenceSynth(), 512), "the whole song at side 512"), 0);
+    // Every block of the test song's span at side 256 (1.5 s a block): sine notes with slides and transpositions,
+    // drum releases carried between modules, overlapping drum 0 notes ducking a track before the drums.
+    std::vector<int> blocks;
+    for(int k = 0; k < 90; ++k) blocks.push_back(k);
+    EXPECT_EQ(differingWords(renderSongByTracks(testSong(), 256, blocks), renderSong(testSong(), 256, blocks),
+                             "the test song at side 256"),
+              0);
 }
 
-TEST_F(Soundtrack, NoWordDependsOnTheSideOfTheTarget)
+TEST(SynthPasses, TheWholeSongDrawnTrackByTrackIsTheGeneralFormsWordForWordAtEverySide)
 {
-    // Every eighth block of side 128 and two of side 1024, against the same frames at side 512.
-    std::vector<int> eighths;
-    for(int k = 0; k < 432; k += 8) eighths.push_back(k);
-    for(const auto& [side, blocks] : {std::pair{128, eighths}, std::pair{1024, std::vector<int>{1, 4}}})
+    // The general form at side 512 is the reference; each side's render by tracks covers frames from the start up
+    // to its own last block, so every word of every side is compared, and no word depends on the side.
+    std::vector<int> longest; // the frames of side 1024's 7 blocks, the most of any side
+    for(int k = 0; k < 28; ++k) longest.push_back(k);
+    const std::vector<uint8_t> general = renderSong(realSong(), 512, longest);
+    for(int side : {128, 256, 512, 1024})
     {
-        std::vector<uint8_t> want;
-        const size_t blockBytes = size_t(side) * side * 4;
-        for(int k : blocks)
-            want.insert(want.end(), atSide512().begin() + k * blockBytes, atSide512().begin() + (k + 1) * blockBytes);
-        const char* what = side == 128 ? "side 128" : "side 1024";
-        EXPECT_EQ(differingWords(renderSong(realSong().synth, side, blocks), want, what), 0);
+        std::vector<uint8_t> byTracks = renderSongByTracks(realSong(), side);
+        const size_t common = std::min(byTracks.size(), general.size());
+        byTracks.resize(common);
+        const std::vector<uint8_t> want(general.begin(), general.begin() + long(common));
+        EXPECT_EQ(differingWords(byTracks, want, "side " + std::to_string(side)), 0);
     }
+}
+
+// What a run reports as it goes: the frames of notes drawn since the last report, and the most in one draw.
+struct RunReports {
+    std::vector<long> framesBetween;
+    std::vector<int> blocksReported;
+    long framesSince = 0, largestDraw = 0;
+    void (*useProgram)(GLuint);
+} runReports;
+
+void countTrackDraw(GLuint program)
+{
+    runReports.useProgram(program);
+    if(std::find(std::begin(soundPrograms.tracks), std::end(soundPrograms.tracks), program) ==
+       std::end(soundPrograms.tracks))
+        return;
+    GLint viewport[4];
+    constexpr GLenum GL_VIEWPORT = 0x0BA2;
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const long frames = long(viewport[2]) * viewport[3];
+    runReports.framesSince += frames;
+    runReports.largestDraw = std::max(runReports.largestDraw, frames);
+}
+
+// A report that leaves the context as the loading screen does: the window bound, another viewport and program.
+void reportBlocksDone(int blocks)
+{
+    runReports.framesBetween.push_back(runReports.framesSince);
+    runReports.blocksReported.push_back(blocks);
+    runReports.framesSince = 0;
+    gl.bindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, 16, 16);
+    runReports.useProgram(0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+TEST(SynthPasses, ARunReportsEachStepsShareOfTheWorkAsItIsDrawn)
+{
+    // The loading screen and the window's messages come once per step's share of a run, a step being a block at
+    // the default side (256K frames, 4 blocks at side 256): a run of 16 blocks (24 s of the song) reports 4 blocks
+    // 4 times, draws no track over more than a step at once, between two reports draws about a quarter of its
+    // notes, and gives the words of the run drawn without reports.
+    constexpr int side = 256, first = 24, step = 4;
+    constexpr long stepFrames = long(step) * side * side;
+    prepareSongByTracks(realSong(), side);
+    const int blocks = std::min(musicRunBlocks(), 16);
+    ASSERT_GT(blocks, step);
+    const size_t wordCount = size_t(blocks) * side * side * 2;
+    std::vector<uint16_t> unreported(wordCount), words(wordCount);
+    renderMusicBlocks(first, blocks, unreported.data());
+    runReports = {};
+    runReports.useProgram = gl.useProgram;
+    gl.useProgram = countTrackDraw;
+    renderMusicBlocks(first, blocks, words.data(), reportBlocksDone);
+    gl.useProgram = runReports.useProgram;
+    settings = PlayerSettings{};
+
+    EXPECT_TRUE(words == unreported) << "the words of the run with reports differ";
+    EXPECT_EQ(runReports.blocksReported, std::vector<int>(size_t(blocks / step), step));
+    EXPECT_EQ(runReports.framesSince, 0) << "notes drawn after the last report";
+    EXPECT_LE(runReports.largestDraw, stepFrames);
+    const long total = std::accumulate(runReports.framesBetween.begin(), runReports.framesBetween.end(), 0L);
+    for(size_t i = 0; i < runReports.framesBetween.size(); ++i)
+        EXPECT_LE(runReports.framesBetween[i], total * step / blocks + stepFrames) << "report " << i;
+}
+
+GLenum unsupportedFramebuffer(GLenum)
+{
+    return 0x8CDD; // GL_FRAMEBUFFER_UNSUPPORTED, as a driver without float targets says of them
+}
+
+TEST(SynthTargets, ADriverThatCannotDrawIntoFloatTargetsIsToldBeforeTheRender)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe"); // the context's threads are not forked
+    EXPECT_EXIT(
+        {
+            ensureContext();
+            prepareMusicRender();
+            gl.checkFramebufferStatus = unsupportedFramebuffer;
+            createSoundTargets();
+        },
+        testing::ExitedWithCode(1),
+        "The GPU cannot draw into textures of 32-bit floats \\(RGBA32F\\), which the music render needs; a browser "
+        "needs WebGL 2's EXT_color_buffer_float for them.");
 }
 
 } // namespace

@@ -137,7 +137,7 @@ TEST(Songc, LayoutOfTheRealSongsCounts)
     for(int i = 6945; i < 6962; ++i) EXPECT_EQ(word(c.block, i), 0) << "word " << i << " after the song data";
 }
 
-TEST(Songc, LayoutListsTheTracksAndTheRunningMaximaOfTheEnds)
+TEST(Songc, LayoutListsEachTracksInstrumentAndDrums)
 {
     const std::string source = R"(track 0 instrument 72 gain 1 release 0.5 slide 0
 track 1 instrument 82 gain 1 release 3 slide 0
@@ -149,13 +149,10 @@ drumrelease 4 0
 drumrelease 5 0
 drumrelease 6 3
 module 0 0 0 0 8
-module 0 0 0 8 12
 module 1 1 0 0 1
 module 1 1 0 1 2
 pattern 0
 note 0 2 C3 1
-note 1 1.5 D3 1
-note 3 4 E3 1
 pattern 1
 note 0 1/4 1 1
 note 0 1/4 6 1
@@ -163,18 +160,8 @@ note 1/2 3/4 0 1
 )";
     const Compiled c = compile(source);
     ASSERT_EQ(c.exitCode, 0) << c.errors;
-    // Module ends per track, note ends per pattern (the second note ends before the first), and the ends of the
-    // notes as drum notes: drum 1 with its release, drum 6 at the end of its sound half a beat after its start
-    // rather than 3 beats after its end, drum 0 without release; pattern 0 holds no drum numbers.
-    EXPECT_EQ(c.layout.substr(c.layout.find("#define TRACKS")), "#define TRACKS TRACK(0, 72, 0) TRACK(1, 82, 67)\n"
-                                                                "#define MOD_END_MAX_OFF 0\n"
-                                                                "#define NOTE_END_MAX_OFF 4\n"
-                                                                "#define DRUM_END_MAX_OFF 10\n"
-                                                                "const vec4 songIndex4[4] = vec4[4](\n"
-                                                                "    vec4(8., 12., 1., 2.),\n"
-                                                                "    vec4(2., 2., 4., 0.25),\n"
-                                                                "    vec4(0.25, 0.75, 2., 2.),\n"
-                                                                "    vec4(4., 0.5, 0.5, 0.75));\n");
+    // The drum track's drums as bits: 0, 1 and 6; the synthesizer track plays none.
+    EXPECT_EQ(c.layout.substr(c.layout.find("#define TRACKS")), "#define TRACKS TRACK(0, 72, 0) TRACK(1, 82, 67)\n");
 }
 
 TEST(Songc, BlockHoldsEachValueAsTheNearestBinary16)
@@ -317,6 +304,7 @@ TEST(Songc, RejectsSongsTheSequencerCannotPlay)
          8, "'track' entries must form one block"},
         {songOfCounts(1, 1, 1, 1158, 0) + "note 20 21 0 1\n", 1162,
          "the song needs 6966 words, the block holds 6960"},
+        {songOfCounts(33, 33, 1, 1, 1), 33, "track 32: the synthesizer renders at most 32 tracks"},
         {"", 1, "the song has no track"},
         {"# no song yet\n\n", 2, "the song has no track"},
         {"\xEF\xBB\xBF" + tracks, 1, "byte-order mark"},

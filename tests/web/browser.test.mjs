@@ -101,13 +101,16 @@ function watchPage({screen, noWebGl2, silentAudio}) {
     return request;
   };
   const gl = WebGL2RenderingContext.prototype, readPixels = gl.readPixels, drawArrays = gl.drawArrays;
+  // A read-back of music blocks: the sound target's bytes (the synthesizer's plan, read at its build, is of floats).
   gl.readPixels = function(...args) {
-    ++record.readBacks;
+    if(args[5] === this.UNSIGNED_BYTE) ++record.readBacks;
     return readPixels.apply(this, args);
   };
-  // A draw into the sound target: the synthesizer's, at the form's sound target of 512^2 px.
+  // A draw of music blocks at the form's sound target of 512^2 px: 512 wide over whole spans of 32 rows (16384
+  // frames), into the sums or the sound target (the plan, drawn at the build, is 512 x 38).
   gl.drawArrays = function(...args) {
-    if(record.watchMusic && this.getParameter(this.FRAMEBUFFER_BINDING) && this.getParameter(this.VIEWPORT)[2] === 512)
+    const viewport = this.getParameter(this.VIEWPORT);
+    if(record.watchMusic && this.getParameter(this.FRAMEBUFFER_BINDING) && viewport[2] === 512 && viewport[3] % 32 === 0)
       record.musicDrawn = true;
     return drawArrays.apply(this, args);
   };

@@ -144,7 +144,7 @@ void linkProgram(GLuint program)
     emscripten_glLinkProgram(program);
 }
 
-// The entry points the core fetches (VANTREL_GL_ENTRY_POINTS in core/gl.h), WebGL's own, and ahead of them the
+// The entry points the core fetches (VANTREL_GL_ENTRY_POINTS and VANTREL_GL_TRACK_RENDER_ENTRY_POINTS in core/gl.h), WebGL's own, and ahead of them the
 // stand-ins for the calls WebGL 2 takes otherwise. Naming only these lets the linker leave the rest of
 // Emscripten's WebGL out.
 struct EntryPoint {
@@ -163,7 +163,8 @@ const EntryPoint standIns[] = {
     entry("glUseProgram", useProgram),           entry("glBindFramebuffer", bindFramebuffer),
 };
 #define VANTREL_WEBGL_ENTRY(result, member, name, parameters) entry(#name, emscripten_##name),
-const EntryPoint webGlEntryPoints[] = {VANTREL_GL_ENTRY_POINTS(VANTREL_WEBGL_ENTRY)};
+const EntryPoint webGlEntryPoints[] = {VANTREL_GL_ENTRY_POINTS(VANTREL_WEBGL_ENTRY)
+                                           VANTREL_GL_TRACK_RENDER_ENTRY_POINTS(VANTREL_WEBGL_ENTRY)};
 #undef VANTREL_WEBGL_ENTRY
 
 void* lookUp(std::span<const EntryPoint> table, const char* name)
