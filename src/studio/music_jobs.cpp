@@ -94,8 +94,8 @@ void finishJob()
         std::swap(playing, spare);
     }
     char message[256];
-    std::snprintf(message, sizeof message, "%s: %d of %d blocks rendered in %.2f s", job.what.c_str(), job.total,
-                  blockCount, seconds);
+    std::snprintf(message, sizeof message, "%s: %d of %d blocks rendered in %.2f s (the stems take %.0f MB)",
+                  job.what.c_str(), job.total, blockCount, seconds, double(stemBytes()) / 1e6);
     std::string told = message;
     if(job.changedAt > 0)
     {
