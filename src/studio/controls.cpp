@@ -190,6 +190,13 @@ void resetTrackMixes()
     mixChanged("every track at its default");
 }
 
+void fitTrackMixesToSong()
+{
+    if(studio.trackMixes.size() <= size_t(soundPrograms.trackCount)) return;
+    studio.trackMixes.resize(size_t(soundPrograms.trackCount));
+    setTrackGains(gainsOf(studio.trackMixes));
+}
+
 void requestPicture()
 {
     studio.pictureRequested = true;

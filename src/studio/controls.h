@@ -34,6 +34,8 @@ void toggleTrackMute(int track);
 void toggleTrackSolo(int track);
 void setTrackGain(int track, float gain);
 void resetTrackMixes();
+// After a song change, as many tracks as the song has: a track it no longer has is heard no more as soloed.
+void fitTrackMixesToSong();
 // F1 to F12 mute tracks 0 to 11, with Shift they solo them.
 constexpr int trackKeyCount = 12;
 

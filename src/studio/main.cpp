@@ -255,6 +255,7 @@ bool pumpStudio()
             reloadEverything();
         }
         finishRebuilds();
+        fitTrackMixesToSong();
         pollSourceTree();
         // A still picture needs no new frames: the soundtrack gets more of the time, unless a saved file is
         // about to be read.

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -346,9 +347,11 @@ int instrumentOf(int track)
     {
         listed = notes;
         instruments.clear();
+        std::istringstream lines(notes);
+        std::string line;
         int t, instrument;
-        for(size_t at = notes.find("track "); at != std::string::npos; at = notes.find("\ntrack ", at + 1))
-            if(std::sscanf(notes.c_str() + at + (notes[at] == '\n'), "track %d instrument %d", &t, &instrument) == 2 &&
+        while(std::getline(lines, line))
+            if(std::sscanf(line.c_str(), "track %d instrument %d", &t, &instrument) == 2 &&
                t == int(instruments.size()))
                 instruments.push_back(instrument);
     }

@@ -52,7 +52,8 @@ std::vector<unsigned char> songWithout(const std::vector<int>& silenced)
 void prepareRender(const std::vector<unsigned char>& block)
 {
     ensureContext();
-    static const std::string synth = readText(std::string(VANTREL_BINARY_DIR) + "/generated/expanded/soundShader.frag");
+    static const std::string synth =
+        readText(std::string(VANTREL_BINARY_DIR) + "/generated/expanded/soundShader.frag");
     static bool prepared = false;
     if(!prepared)
     {
@@ -142,11 +143,8 @@ TEST(Stems, MixedAtTheirGainsTheyGiveTheSongWithTheOtherTracksSilent)
         // The driver's atan and the C library's differ in the last bits: about one word in 50 is 1 off here.
         EXPECT_LE(d.largest, 2) << c.what;
         EXPECT_LT(d.count, int(want.size() / 10)) << c.what << ": " << d.count << " words differ";
-        // Far from the song as written, but for the default.
-        if(!c.silent.empty())
-        {
-            EXPECT_GT(differenceOf(mixed, words).largest, 1000) << c.what;
-        }
+        EXPECT_TRUE(c.silent.empty() || differenceOf(mixed, words).largest > 1000)
+            << c.what << ": hardly apart from the song as written";
     }
     settings = PlayerSettings{};
 }
