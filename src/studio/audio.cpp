@@ -11,8 +11,8 @@
 #include "common/clock.h"
 #include "core/playback_clock.h"
 #include "core/settings.h"
-#include "studio/stems.h"
 #include "platform/linux/sdl_common.h"
+#include "studio/stems.h"
 
 namespace {
 
