@@ -357,8 +357,8 @@ struct RunWork {
 };
 
 // Draws the track passes of `blocks` blocks from block k into the chains; `current` then tells which target of
-// each chain holds the sums.
-void drawTracks(int block, int blocks, int* current, RunWork& work)
+// each chain holds the sums. trackDrawn: see renderMusicBlocks.
+void drawTracks(int block, int blocks, int* current, RunWork& work, void (*trackDrawn)(int track, int blocks))
 {
     // Each chain starts from its first target, cleared to the sums of no track (the clear colour is never
     // changed from 0). A track adds nothing where it cannot sound: its pass is left out of the blocks in which it
@@ -399,17 +399,24 @@ void drawTracks(int block, int blocks, int* current, RunWork& work)
             s = end;
         }
         current[chain] = 1 - current[chain];
+        if(trackDrawn)
+        {
+            gl.bindFramebuffer(GL_FRAMEBUFFER, chainFramebuffers[chain][current[chain]]);
+            glViewport(0, 0, side, side * blocks);
+            trackDrawn(t, blocks);
+        }
     }
 }
 
 } // namespace
 
-void renderMusicBlocks(int block, int blocks, uint16_t* frames, void (*blocksDone)(int blocks))
+void renderMusicBlocks(int block, int blocks, uint16_t* frames, void (*blocksDone)(int blocks),
+                       void (*trackDrawn)(int track, int blocks))
 {
     if(drawnTrackByTrack && planStale) drawPlanForSongData(soundPrograms.plan);
     int current[2] = {0, 0};
     RunWork work = {blocksDone, blocks, 0, 0, 0};
-    if(drawnTrackByTrack) drawTracks(block, blocks, current, work);
+    if(drawnTrackByTrack) drawTracks(block, blocks, current, work, trackDrawn);
     const int side = int(settings.soundTargetSide);
     gl.bindFramebuffer(GL_FRAMEBUFFER, soundFramebuffer);
     glViewport(0, 0, side, side * blocks);

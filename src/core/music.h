@@ -76,7 +76,11 @@ void convertBlock(uint16_t* words, size_t count, bool mute);
 // `frames` (blockFrames stereo frames each), at most musicRunBlocks() at once. Leaves the sound target bound with
 // its viewport. blocksDone, when given, hears of the blocks as the GPU gets through their share of the work (it is
 // waited for), at least a block at the default side at a time, the last after the read-back; they add up to `blocks`.
-void renderMusicBlocks(int block, int blocks, uint16_t* frames, void (*blocksDone)(int blocks) = nullptr);
+// trackDrawn, when given, is called after each track's pass with the target of the track's chain bound over the run
+// (RGBA32F, side x side * blocks: the sums of that track and of the tracks of its kind before it; see synth.frag's
+// chains); a track that cannot sound in these blocks has no pass.
+void renderMusicBlocks(int block, int blocks, uint16_t* frames, void (*blocksDone)(int blocks) = nullptr,
+                       void (*trackDrawn)(int track, int blocks) = nullptr);
 void renderMusicBlock(int block, uint16_t* frames);
 // The blocks the sound target holds, which the render draws at once.
 int musicRunBlocks();

@@ -12,6 +12,7 @@
 #include "core/playback_clock.h"
 #include "core/settings.h"
 #include "platform/linux/sdl_common.h"
+#include "studio/stems.h"
 
 namespace {
 
@@ -24,10 +25,30 @@ uint32_t songFrames, deviceRate;
 uint32_t handedFrames; // device frames of the current stretch handed to the device
 bool paused;
 
-// The song's sample of `channel` at a song frame; silence past the end.
-float sampleAt(int64_t frame, int channel)
+// The stems of each block of the soundtrack (see stems.h), heard in place of its words while the gains are not
+// those of the song as written; a block without stems yet plays its words.
+std::vector<StemBlock> stems;
+TrackGains gains;
+bool asWritten = true;
+
+// Called under the lock.
+void swapStemBlock(int block, StemBlock& blockStems)
 {
-    return frame >= 0 && frame < int64_t(songFrames) ? float(song[frame * 2 + channel]) : 0.0f;
+    if(stems.size() <= size_t(block)) stems.resize(size_t(block) + 1);
+    std::swap(stems[size_t(block)], blockStems);
+}
+
+// The song's left and right at a song frame: its words, or its stems mixed at the gains; silence past the end.
+void frameAt(int64_t frame, float values[2])
+{
+    values[0] = values[1] = 0.0f;
+    if(frame < 0 || frame >= int64_t(songFrames)) return;
+    const size_t block = size_t(frame / settings.blockFrames);
+    int16_t words[2] = {song[frame * 2], song[frame * 2 + 1]};
+    if(!asWritten && block < stems.size() && !stems[block].tracks.empty())
+        mixStemFrame(stems[block], int(frame % settings.blockFrames), gains, words);
+    values[0] = words[0];
+    values[1] = words[1];
 }
 
 // Runs on SDL's audio thread with the device locked.
@@ -40,11 +61,13 @@ void fillPeriod(void*, Uint8* stream, int bytes)
         const double at = transport.songFrameAt(double(handedFrames + i));
         const int64_t whole = int64_t(std::floor(at));
         const float weight = float(at - double(whole));
+        float a[2], b[2] = {0, 0};
+        frameAt(whole, a);
+        // At 1x every frame is whole and plays exactly as rendered.
+        if(weight != 0.0f) frameAt(whole + 1, b);
         for(int channel = 0; channel < 2; ++channel)
         {
-            const float a = sampleAt(whole, channel);
-            // At 1x every frame is whole and plays exactly as rendered.
-            const float value = weight == 0.0f ? a : a + (sampleAt(whole + 1, channel) - a) * weight;
+            const float value = weight == 0.0f ? a[channel] : a[channel] + (b[channel] - a[channel]) * weight;
             out[2 * i + channel] = transport.ended(double(handedFrames + i)) ? 0 : int16_t(std::lround(value));
         }
     }
@@ -160,10 +183,32 @@ Transport currentTransport()
     return transport;
 }
 
-void playSoundtrack(const uint16_t* frames)
+void playSoundtrack(const uint16_t* frames, std::vector<std::pair<int, StemBlock>>& blocks)
 {
     SdlAudioLock lock(device);
     song = reinterpret_cast<const int16_t*>(frames);
+    for(auto& [block, blockStems] : blocks) swapStemBlock(block, blockStems);
+}
+
+void playStemBlock(int block, StemBlock& blockStems)
+{
+    SdlAudioLock lock(device);
+    swapStemBlock(block, blockStems);
+}
+
+void setTrackGains(const TrackGains& heard)
+{
+    SdlAudioLock lock(device);
+    gains = heard;
+    asWritten = gains.asWritten();
+}
+
+size_t stemBytes()
+{
+    SdlAudioLock lock(device);
+    size_t total = 0;
+    for(const StemBlock& block : stems) total += block.bytes();
+    return total;
 }
 
 void writeIntoSoundtrack(const uint16_t* words, uint32_t first, uint32_t count)

@@ -4,7 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
+#include "studio/stems.h"
 #include "studio/transport.h"
 
 // The Platform services: the whole soundtrack of frameCount stereo frames starts playing at once from frame 0.
@@ -25,7 +28,15 @@ Transport currentTransport();
 // True when the stretch has run up to the last frame that can be shown.
 bool playbackEnded();
 
-// The buffer the device plays from now on, of the same length; the position stays.
-void playSoundtrack(const uint16_t* frames);
+// The buffer the device plays from now on, of the same length, and the stems of the blocks that differ from the
+// buffer before (each swapped with those it replaces, for the caller to free); the position stays.
+void playSoundtrack(const uint16_t* frames, std::vector<std::pair<int, StemBlock>>& blocks);
+// The stems of block k from now on, swapped with those it replaces.
+void playStemBlock(int block, StemBlock& stems);
+// The gain of each song track as heard from the next device period on: while they are those of the song as
+// written, the device plays the soundtrack's words, otherwise the stems mixed at these gains.
+void setTrackGains(const TrackGains& gains);
+// The memory the stems of the soundtrack take.
+size_t stemBytes();
 // Copies `count` 16-bit words into the buffer being played at word `first`, between two device periods.
 void writeIntoSoundtrack(const uint16_t* words, uint32_t first, uint32_t count);

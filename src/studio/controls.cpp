@@ -137,6 +137,66 @@ void chooseScene(int scene)
     chooseFromList(sceneList, scene);
 }
 
+namespace {
+
+// The track's settings in the panel, or none when the song has no such track.
+TrackMix* trackMix(int track)
+{
+    if(track < 0 || track >= soundPrograms.trackCount) return nullptr;
+    if(studio.trackMixes.size() < size_t(soundPrograms.trackCount))
+        studio.trackMixes.resize(size_t(soundPrograms.trackCount));
+    return &studio.trackMixes[size_t(track)];
+}
+
+void mixChanged(const std::string& what)
+{
+    const TrackGains gains = gainsOf(studio.trackMixes);
+    setTrackGains(gains);
+    tellEvent(what + (gains.asWritten() ? "; the song plays as written" : "; the stems play"));
+}
+
+} // namespace
+
+void toggleTrackMute(int track)
+{
+    if(TrackMix* mix = trackMix(track))
+    {
+        mix->muted = !mix->muted;
+        mixChanged("track " + std::to_string(track) + (mix->muted ? " muted" : " unmuted"));
+    }
+}
+
+void toggleTrackSolo(int track)
+{
+    if(TrackMix* mix = trackMix(track))
+    {
+        mix->soloed = !mix->soloed;
+        mixChanged("track " + std::to_string(track) + (mix->soloed ? " soloed" : " no longer soloed"));
+    }
+}
+
+void setTrackGain(int track, float gain)
+{
+    if(TrackMix* mix = trackMix(track))
+    {
+        mix->gain = gain;
+        setTrackGains(gainsOf(studio.trackMixes)); // said by the panel's slider, not on the terminal at each step
+    }
+}
+
+void resetTrackMixes()
+{
+    studio.trackMixes.assign(studio.trackMixes.size(), TrackMix{});
+    mixChanged("every track at its default");
+}
+
+void fitTrackMixesToSong()
+{
+    if(studio.trackMixes.size() <= size_t(soundPrograms.trackCount)) return;
+    studio.trackMixes.resize(size_t(soundPrograms.trackCount));
+    setTrackGains(gainsOf(studio.trackMixes));
+}
+
 void requestPicture()
 {
     studio.pictureRequested = true;

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "core/scenes.h"
+#include "studio/stems.h"
 
 void togglePlay();
 void seekBy(double seconds);
@@ -25,6 +27,17 @@ void stepSpeed(int direction);
 void chooseScene(int scene);
 // The digit keys choose scenes: 0 all of them, 1 to lastSceneKey one alone.
 constexpr int lastSceneKey = sceneCount < 9 ? sceneCount : 9;
+
+// Mute, solo and gain per song track, heard at once from the stems (see stems.h) and said on the terminal; the
+// soundtrack written by M stays the song as written. A track off the song's list does nothing.
+void toggleTrackMute(int track);
+void toggleTrackSolo(int track);
+void setTrackGain(int track, float gain);
+void resetTrackMixes();
+// After a song change, as many tracks as the song has: a track it no longer has is heard no more as soloed.
+void fitTrackMixesToSong();
+// F1 to F12 mute tracks 0 to 11, with Shift they solo them.
+constexpr int trackKeyCount = 12;
 
 // The current frame as frame-SECONDS.png and the soundtrack as music.wav, in the export directory, numbered
 // (music-2.wav, ...) rather than replacing a file. The picture is asked for and written between two frames, from
@@ -50,6 +63,7 @@ struct StudioState {
     std::string exportDirectory = ".";      // as given (--export-dir)
     std::string exportDirectoryShown = "."; // its full path, for the panel
     std::string lastFile;                   // the full path of the last file written, for the panel
+    std::vector<TrackMix> trackMixes;       // by song track, as many as the song has
 };
 extern StudioState studio;
 

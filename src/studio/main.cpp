@@ -58,7 +58,8 @@ std::string usage()
            "(frame-SECONDS.png),\n"
            "M soundtrack (music.wav), R reload everything, T the track editor (shaders/tracks.txt; Esc gives the\n"
            "keys back), Ctrl+Z/Ctrl+Y undo/redo an edit of the timeline (drag a scene's start, a card's fade or a\n"
-           "kaleidoscope window's edge on the panel's strip).\n"
+           "kaleidoscope window's edge on the panel's strip), F1-F12 mute song tracks 0-11 (Shift+F1-F12 solo them;\n"
+           "M writes the song as written whatever is muted).\n"
            "An export never replaces a file: it takes the next free name (music-2.wav, music-3.wav, ...).\n"
            "Numbers and times are plain decimals (12.5).\n";
 }
@@ -160,6 +161,8 @@ void handleKey(const SDL_KeyboardEvent& key)
     case SDLK_t: return focusTrackEditor();
     default:
         if(key.keysym.sym >= SDLK_0 && key.keysym.sym <= SDLK_0 + lastSceneKey) chooseScene(key.keysym.sym - SDLK_0);
+        if(key.keysym.sym >= SDLK_F1 && key.keysym.sym < SDLK_F1 + trackKeyCount)
+            return shift ? toggleTrackSolo(key.keysym.sym - SDLK_F1) : toggleTrackMute(key.keysym.sym - SDLK_F1);
     }
 }
 
@@ -252,6 +255,7 @@ bool pumpStudio()
             reloadEverything();
         }
         finishRebuilds();
+        fitTrackMixesToSong();
         pollSourceTree();
         // A still picture needs no new frames: the soundtrack gets more of the time, unless a saved file is
         // about to be read.

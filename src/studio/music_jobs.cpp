@@ -14,6 +14,7 @@
 #include "studio/audio.h"
 #include "studio/events.h"
 #include "studio/song_change.h"
+#include "studio/stems.h"
 
 namespace {
 
@@ -25,6 +26,8 @@ struct Soundtrack {
 
 Soundtrack playing, spare;
 std::vector<uint16_t> spareFrames, blockFrames;
+// The stems of the blocks the job into the spare buffer has rendered, played with it.
+std::vector<std::pair<int, StemBlock>> spareStems;
 
 struct Job {
     bool live = false;       // into the buffer being played
@@ -77,6 +80,7 @@ void startJob(bool live, std::vector<int> blocks, const std::string& what, Sourc
 {
     orderFromNow(blocks);
     job = {live, blocks, int(blocks.size()), what, change.at, monotonicSeconds(), change.reloaded};
+    spareStems.clear();
     if(!live) std::memcpy(spare.frames, playing.frames, size_t(totalFrames) * 4);
 }
 
@@ -85,12 +89,13 @@ void finishJob()
     const double seconds = monotonicSeconds() - job.startedAt;
     if(!job.live)
     {
-        playSoundtrack(spare.frames);
+        playSoundtrack(spare.frames, spareStems);
+        spareStems.clear(); // the stems replaced
         std::swap(playing, spare);
     }
     char message[256];
-    std::snprintf(message, sizeof message, "%s: %d of %d blocks rendered in %.2f s", job.what.c_str(), job.total,
-                  blockCount, seconds);
+    std::snprintf(message, sizeof message, "%s: %d of %d blocks rendered in %.2f s (the stems take %.0f MB)",
+                  job.what.c_str(), job.total, blockCount, seconds, double(stemBytes()) / 1e6);
     std::string told = message;
     if(job.changedAt > 0)
     {
@@ -120,7 +125,11 @@ void soundtrackChanged(const CompiledSong& song, const std::string& soundSource,
     if(!whole && song.block == playing.song.block && soundSource == playing.soundSource)
     {
         playing.song = song;
-        if(!job.live) job = {};
+        if(!job.live)
+        {
+            job = {};
+            spareStems.clear();
+        }
         return;
     }
     // While the first render goes on, the buffer being played is not whole yet: it starts again, with the change.
@@ -146,6 +155,7 @@ void soundtrackChanged(const CompiledSong& song, const std::string& soundSource,
         playing.song = song;
         tellEvent(what + ": no block of the soundtrack changes");
         job = {};
+        spareStems.clear();
         return;
     }
     startJob(false, blocks, what, change);
@@ -161,11 +171,12 @@ void renderSoundtrackStep(double budgetSeconds)
         const uint32_t first = uint32_t(size_t(k) * blockWords());
         if(job.live)
         {
-            renderMusicBlock(k, blockFrames.data());
+            StemBlock stems = renderStemBlock(k, blockFrames.data());
             writeIntoSoundtrack(blockFrames.data(), first, uint32_t(blockWords()));
+            playStemBlock(k, stems);
         }
         else
-            renderMusicBlock(k, spare.frames + first);
+            spareStems.emplace_back(k, renderStemBlock(k, spare.frames + first));
     } while(!job.blocks.empty() && monotonicSeconds() - start < budgetSeconds);
     // The frame draws with the viewport of the picture and the window's framebuffer.
     gl.useProgram(0);
@@ -183,4 +194,9 @@ SoundtrackProgress soundtrackProgress()
 const uint16_t* playingSoundtrack()
 {
     return playing.frames;
+}
+
+const CompiledSong& playingSong()
+{
+    return playing.song;
 }

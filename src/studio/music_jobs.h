@@ -35,3 +35,5 @@ struct SoundtrackProgress {
 SoundtrackProgress soundtrackProgress();
 // The buffer being played: totalFrames stereo frames.
 const uint16_t* playingSoundtrack();
+// The song the buffer being played was rendered from (its block alone until the studio has read the song source).
+const CompiledSong& playingSong();

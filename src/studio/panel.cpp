@@ -11,10 +11,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/frame.h"
+#include "core/music.h"
 #include "core/scenes.h"
 #include "core/settings.h"
 #include "studio/audio.h"
@@ -335,6 +337,68 @@ void problemList()
     ImGui::PopStyleColor();
 }
 
+// The instrument of each song track as the song's notes list them ("track 3 instrument 79"), or -1.
+int instrumentOf(int track)
+{
+    static std::string listed;
+    static std::vector<int> instruments;
+    const std::string& notes = playingSong().notes;
+    if(notes != listed)
+    {
+        listed = notes;
+        instruments.clear();
+        std::istringstream lines(notes);
+        std::string line;
+        int t, instrument;
+        while(std::getline(lines, line))
+            if(std::sscanf(line.c_str(), "track %d instrument %d", &t, &instrument) == 2 &&
+               t == int(instruments.size()))
+                instruments.push_back(instrument);
+    }
+    return track < int(instruments.size()) ? instruments[size_t(track)] : -1;
+}
+
+// Mute, solo and gain of each song track, heard from the stems; a line says when the mix is not the song's.
+void trackMixer()
+{
+    const TrackGains heard = gainsOf(studio.trackMixes);
+    if(!heard.asWritten())
+    {
+        ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.0f, 0.85f, 0.3f, 1.0f));
+        ImGui::TextWrapped("The stems play: a track is muted, soloed or at another gain (M still writes the song as "
+                           "written)");
+        ImGui::PopStyleColor();
+    }
+    if(!ImGui::CollapsingHeader("Song tracks: mute, solo, gain")) return;
+    ImGui::TextDisabled("F1-F12 mute tracks 0-11, Shift+F1-F12 solo; stems %.0f MB", double(stemBytes()) / 1e6);
+    for(int t = 0; t < soundPrograms.trackCount; ++t)
+    {
+        TrackMix mix = size_t(t) < studio.trackMixes.size() ? studio.trackMixes[size_t(t)] : TrackMix{};
+        ImGui::PushID(t);
+        if(ImGui::Checkbox("M", &mix.muted)) toggleTrackMute(t);
+        ImGui::SameLine();
+        if(ImGui::Checkbox("S", &mix.soloed)) toggleTrackSolo(t);
+        ImGui::SameLine();
+        ImGui::SetNextItemWidth(120);
+        if(ImGui::SliderFloat("##gain", &mix.gain, 0.0f, 2.0f, "gain %.2f")) setTrackGain(t, mix.gain);
+        ImGui::SameLine();
+        const int instrument = instrumentOf(t);
+        char name[64];
+        if(soundPrograms.drumTrack[t])
+            std::snprintf(name, sizeof name, "track %d: drums", t);
+        else if(instrument >= 0)
+            std::snprintf(name, sizeof name, "track %d: instrument %d", t, instrument);
+        else
+            std::snprintf(name, sizeof name, "track %d", t);
+        if(heard.gain[t] == 0.0f)
+            ImGui::TextDisabled("%s", name);
+        else
+            ImGui::TextUnformatted(name);
+        ImGui::PopID();
+    }
+    if(ImGui::Button("Every track at its default")) resetTrackMixes();
+}
+
 } // namespace
 
 void startPanel()
@@ -437,6 +501,7 @@ void drawPanel(double frameSeconds)
                                rebuild.target.c_str(), rebuild.seconds);
         if(rebuild.waiting > 0) ImGui::TextDisabled("%d more rebuild(s) waiting", rebuild.waiting);
         problemList();
+        trackMixer();
         if(ImGui::CollapsingHeader("Events"))
             for(const std::string& event : studioEvents()) ImGui::TextWrapped("%s", event.c_str());
         sizeReportSection();
@@ -449,6 +514,7 @@ void drawPanel(double frameSeconds)
                         "Z the picture at 1:1 pixels or fitted\n"
                         "Ctrl+Z/Ctrl+Y undo/redo an edit of the timeline\n"
                         "P picture (PNG)   M soundtrack (WAV)   R reload all\n"
+                        "F1-F12 mute song tracks 0-11, Shift+F1-F12 solo them\n"
                         "T track editor (Esc: the keys back)",
                         lastSceneKey);
         ImGui::End();
