@@ -28,6 +28,8 @@
 #include "core/settings.h"
 #include "platform/headless/headless.h"
 
+#include "one_pass_song.h"
+
 namespace {
 
 struct Cost {
@@ -100,31 +102,15 @@ GLuint dataTexture(int side, const unsigned char* bytes)
     return texture;
 }
 
-// Blocks of the song at side 512 drawn and read back, as the music render does it: every block, or with
-// `warmUp` one pixel, which makes the renderer compile the program for the draw.
+// Blocks of the song at side 512 drawn and read back, as the music render did with one program: every block, or
+// with `warmUp` one pixel.
 void renderSong(GLuint program, GLuint songTexture, GLuint framebuffer, std::vector<unsigned char>& samples,
                 bool warmUp = false)
 {
     constexpr int side = 512, blockFrames = side * side;
     const int blocks = warmUp ? 1 : int(44100.0 * settings.songLength / blockFrames + 1.0);
     samples.resize(size_t(blocks) * blockFrames * 4);
-    gl.bindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    gl.useProgram(program);
-    glViewport(0, 0, warmUp ? 1 : side, warmUp ? 1 : side);
-    auto set = [&](const char* name, float value) { gl.uniform1f(gl.getUniformLocation(program, name), value); };
-    set("iVolume", 1);
-    set("iSampleRate", 44100);
-    set("iSequenceWidth", 59);
-    gl.uniform1i(gl.getUniformLocation(program, "iTexSize"), side);
-    gl.uniform1i(gl.getUniformLocation(program, "iSequence"), 0);
-    gl.activeTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, songTexture);
-    for(int k = 0; k < blocks; ++k)
-    {
-        set("iBlockOffset", float(k * blockFrames));
-        drawFullScreenQuad();
-        glReadPixels(0, 0, side, side, GL_RGBA, GL_UNSIGNED_BYTE, samples.data() + size_t(k) * blockFrames * 4);
-    }
+    drawSongInOnePass(program, songTexture, framebuffer, side, blocks, samples.data(), warmUp);
 }
 
 // The reference overlay reads the font block from the build's font texture on unit 1.

@@ -32,6 +32,8 @@
 #include "core/settings.h"
 #include "platform/headless/headless.h"
 
+#include "one_pass_song.h"
+
 namespace {
 
 struct Cost {
@@ -117,31 +119,15 @@ GLuint buildFrom(const std::string& text, const char* name)
 constexpr int side = 512, blockFrames = side * side;
 
 // Blocks of the song drawn with one program and read back, converted, as that build's music render did: every
-// block, or with `warmUp` one pixel, which makes the driver compile the program for the draw.
+// block, or with `warmUp` one pixel.
 void renderTheirSong(GLuint program, GLuint songTexture, GLuint framebuffer, std::vector<uint16_t>& words,
                      bool warmUp)
 {
     const int blocks = warmUp ? 1 : blockCount;
     words.resize(size_t(blocks) * blockFrames * 2);
-    gl.bindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    gl.useProgram(program);
-    glViewport(0, 0, warmUp ? 1 : side, warmUp ? 1 : side);
-    auto set = [&](const char* name, float value) { gl.uniform1f(gl.getUniformLocation(program, name), value); };
-    set("iVolume", 1);
-    set("iSampleRate", 44100);
-    set("iSequenceWidth", 59);
-    gl.uniform1i(gl.getUniformLocation(program, "iTexSize"), side);
-    gl.uniform1i(gl.getUniformLocation(program, "iSequence"), 0);
-    gl.activeTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, songTexture);
-    for(int k = 0; k < blocks; ++k)
-    {
-        set("iBlockOffset", float(k * blockFrames));
-        drawFullScreenQuad();
-        uint16_t* block = words.data() + size_t(k) * blockFrames * 2;
-        glReadPixels(0, 0, side, side, GL_RGBA, GL_UNSIGNED_BYTE, block);
-        convertBlock(block, size_t(blockFrames) * 2, false);
-    }
+    drawSongInOnePass(program, songTexture, framebuffer, side, blocks, reinterpret_cast<unsigned char*>(words.data()),
+                      warmUp);
+    convertBlock(words.data(), words.size(), false);
 }
 
 // ---- the party builds: a renderer over their minified shaders, run as a program ----
