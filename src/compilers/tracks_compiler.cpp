@@ -44,13 +44,13 @@ bool isPlainDecimal(const std::string& text)
     return digits > 0 && points <= 1 && digits + points + sign == text.size();
 }
 
-int wholeNumber(const std::string& text, int most, const char* what, int line)
+int wholeNumber(const std::string& text, int least, int most, const char* what, int line)
 {
     const bool digits = !text.empty() && text.size() <= 7 &&
                         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-    if(!digits || std::atoi(text.c_str()) > most)
-        throw Failure{line, std::string(what) + " must be a whole number from 0 to " + std::to_string(most) +
-                                ", not " + text};
+    if(!digits || std::atoi(text.c_str()) < least || std::atoi(text.c_str()) > most)
+        throw Failure{line, std::string(what) + " must be a whole number from " + std::to_string(least) + " to " +
+                                std::to_string(most) + ", not " + text};
     return std::atoi(text.c_str());
 }
 
@@ -107,8 +107,7 @@ bool compileTracksText(const std::string& text, Tracks& tracks, SourceProblem& p
                     throw Failure{lineNumber,
                                   "rows-per-beat is given twice (first on line " + std::to_string(rowsLine) + ")"};
                 if(!tracks.tracks.empty()) throw Failure{lineNumber, "rows-per-beat comes before the first track"};
-                tracks.rowsPerBeat = wholeNumber(words[1], mostRowsPerBeat, "rows-per-beat", lineNumber);
-                if(tracks.rowsPerBeat == 0) throw Failure{lineNumber, "rows-per-beat must be above 0"};
+                tracks.rowsPerBeat = wholeNumber(words[1], 1, mostRowsPerBeat, "rows-per-beat", lineNumber);
                 rowsLine = lineNumber;
             }
             else if(keyword == "track")
@@ -126,7 +125,7 @@ bool compileTracksText(const std::string& text, Tracks& tracks, SourceProblem& p
                 if(tracks.tracks.empty()) throw Failure{lineNumber, "a key belongs to a track, and no track is open"};
                 Track& track = tracks.tracks.back();
                 TrackKey key;
-                key.row = wholeNumber(words[1], mostTrackRows, "a key's row", lineNumber);
+                key.row = wholeNumber(words[1], 0, mostTrackRows, "a key's row", lineNumber);
                 if(!track.keys.empty() && key.row <= track.keys.back().row)
                     throw Failure{lineNumber, "the keys of track " + track.name + " are in ascending rows, and row " +
                                                   words[1] + " comes after row " +

@@ -78,8 +78,8 @@ TEST_F(Tracksc, NamesTheLineOfEveryFault)
         std::string message;
     };
     const Case cases[] = {
-        {"rows-per-beat 4", "rows-per-beat 0", 1, "rows-per-beat must be above 0"},
-        {"rows-per-beat 4", "rows-per-beat 65", 1, "rows-per-beat must be a whole number from 0 to 64, not 65"},
+        {"rows-per-beat 4", "rows-per-beat 0", 1, "rows-per-beat must be a whole number from 1 to 64, not 0"},
+        {"rows-per-beat 4", "rows-per-beat 65", 1, "rows-per-beat must be a whole number from 1 to 64, not 65"},
         {"rows-per-beat 4", "rows-per-beat 4\nrows-per-beat 8", 2, "rows-per-beat is given twice (first on line 1)"},
         {"rows-per-beat 4 # comment\ntrack flash", "track flash\nrows-per-beat 8", 2,
          "rows-per-beat comes before the first track"},
