@@ -52,6 +52,14 @@ void uploadFontData(const unsigned char* block)
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, fontDataWidth, fontDataWidth, 0, GL_RGBA, GL_UNSIGNED_BYTE, block);
 }
 
+void buildForMusic()
+{
+    buildLoadingScreen();
+    prepareMusicRender();
+    allocateSampleBuffer();
+    buildSoundProgram();
+}
+
 void buildEverything()
 {
     buildLoadingScreen();

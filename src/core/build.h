@@ -58,3 +58,7 @@ extern Soundtrack buildSoundtrack;
 // soundtrack is needed, with a loading screen after every step. Needs a current context with the entry points
 // fetched.
 void buildEverything();
+// What the soundtrack alone needs, for a program that writes only the music: the loading screen that its render
+// draws between steps, the sound targets, the sample buffer and the synthesizer; no scene, post or overlay
+// program of the show.
+void buildForMusic();

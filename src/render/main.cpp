@@ -308,7 +308,7 @@ int renderMusicFile(const Options& options)
     const std::string out = options.values.at("--out");
     checkOutputPath(out);
     startHeadlessContext(settings.width, settings.height);
-    buildEverything();
+    buildForMusic();
     const FrameSpan span = renderMusicWithProgress(from, to);
     const std::string problem =
         writeWav(out, sampleBuffer + size_t(span.first) * 2, uint32_t(span.end - span.first), uint32_t(sampleRate));
