@@ -3,18 +3,13 @@
 // scene passes at 1920x1080. Wall and CPU time of each (CPU time counts every thread of the renderer) and the
 // ratios of this build to the reference. The reference forms are the tests' general forms (the synthesizer's one
 // source without definitions, drawn in one pass per block; the overlay as the party build has it, with the font
-// read from its texture) and, for the scenes, the scene's program for every time. Mesa's shader cache is off, so a build costs what it costs on a
-// first start.
+// read from its texture) and, for the scenes, the scene's program for every time. Mesa's shader cache is off, so
+// a build costs what it costs on a first start.
 // Usage: vantrel-bench-speed [--repeat N] [--no-music]
-#include <sys/resource.h>
-
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,65 +23,28 @@
 #include "core/settings.h"
 #include "platform/headless/headless.h"
 
-#include "one_pass_song.h"
+#include "bench_common.h"
 
 namespace {
-
-struct Cost {
-    double wall, cpu; // seconds
-};
-
-double cpuSeconds()
-{
-    rusage usage;
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           1e-6 * double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
-}
-
-// The cost of work finished on the GPU.
-Cost measureOnce(const std::function<void()>& work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    const double cpuStart = cpuSeconds();
-    work();
-    glFinish();
-    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), cpuSeconds() - cpuStart};
-}
 
 // The cost of one call of work, averaged over `repeat` calls after one that warms up.
 Cost measure(int repeat, const std::function<void()>& work)
 {
     work();
     glFinish();
-    const auto start = std::chrono::steady_clock::now();
-    const double cpuStart = cpuSeconds();
+    const double start = now(), cpuStart = ownCpuSeconds();
     for(int i = 0; i < repeat; ++i)
     {
         work();
         glFinish();
     }
-    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / repeat,
-            (cpuSeconds() - cpuStart) / repeat};
-}
-
-std::string readText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    if(!in || text.str().empty())
-    {
-        std::fprintf(stderr, "vantrel-bench-speed: cannot read %s\n", path.c_str());
-        std::exit(1);
-    }
-    return text.str();
+    return {(now() - start) / repeat, (ownCpuSeconds() - cpuStart) / repeat};
 }
 
 // A file of the build tree.
 std::string buildFile(const char* file)
 {
-    return readText(std::string(VANTREL_BINARY_DIR) + "/" + file);
+    return readText("vantrel-bench-speed", std::string(VANTREL_BINARY_DIR) + "/" + file);
 }
 
 GLuint buildProgram(const std::string& text, const char* name)
@@ -156,17 +114,9 @@ int main(int argc, char** argv)
             return 2;
         }
     }
-    setvbuf(stdout, nullptr, _IOLBF, 0);            // each row as soon as it is measured
     setenv("MESA_SHADER_CACHE_DISABLE", "true", 0); // a build is timed as on a first start
-    settings.width = 1920;
-    settings.height = 1080;
-    settings.fsaa = 1;
-    startHeadlessContext(settings.width, settings.height);
-    buildEverything();
-    double load[3] = {0, 0, 0};
-    std::ifstream("/proc/loadavg") >> load[0] >> load[1] >> load[2];
-    std::printf("renderer: %s; load average %.2f %.2f %.2f\n",
-                reinterpret_cast<const char*>(glGetString(GL_RENDERER)), load[0], load[1], load[2]);
+    startMeasuring();
+    std::printf("\n");
     std::printf("%-34s %19s   %19s   %13s\n", "", "this build", "readable reference", "ratio");
     std::printf("%-34s %9s %9s   %9s %9s   %6s %6s\n", "", "wall", "CPU", "wall", "CPU", "wall", "CPU");
 

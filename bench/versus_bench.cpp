@@ -11,13 +11,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -32,40 +28,9 @@
 #include "core/settings.h"
 #include "platform/headless/headless.h"
 
-#include "one_pass_song.h"
+#include "bench_common.h"
 
 namespace {
-
-struct Cost {
-    double wall, cpu; // seconds
-};
-
-double cpuSeconds(const rusage& usage)
-{
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           1e-6 * double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
-}
-
-double ownCpuSeconds()
-{
-    rusage usage;
-    getrusage(RUSAGE_SELF, &usage);
-    return cpuSeconds(usage);
-}
-
-double now()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-// The cost of work finished on the GPU.
-Cost measure(const std::function<void()>& work)
-{
-    const double start = now(), cpuStart = ownCpuSeconds();
-    work();
-    glFinish();
-    return {now() - start, ownCpuSeconds() - cpuStart};
-}
 
 [[noreturn]] void fail(const std::string& message)
 {
@@ -75,11 +40,7 @@ Cost measure(const std::function<void()>& work)
 
 std::string readText(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    if(!in || text.str().empty()) fail("cannot read " + path);
-    return text.str();
+    return ::readText("vantrel-bench-versus", path);
 }
 
 // The cheaper of the rounds of each build: the machine is shared, and other work only ever adds time.
@@ -185,17 +146,9 @@ int main(int argc, char** argv)
     auto wanted = [&](const char* row) { return only.find(row) != std::string::npos; };
     const std::string theirSynth = readText(other + "/generated/expanded/soundShader.frag");
 
-    setvbuf(stdout, nullptr, _IOLBF, 0);            // each row as soon as it is measured
     setenv("MESA_SHADER_CACHE_DISABLE", "true", 1); // a build is timed as on a first start
-    settings.width = 1920;
-    settings.height = 1080;
-    settings.fsaa = 1;
-    startHeadlessContext(settings.width, settings.height);
-    buildEverything();
-    double load[3] = {0, 0, 0};
-    std::ifstream("/proc/loadavg") >> load[0] >> load[1] >> load[2];
-    std::printf("renderer: %s; load average %.2f %.2f %.2f; the better of %d rounds\n",
-                reinterpret_cast<const char*>(glGetString(GL_RENDERER)), load[0], load[1], load[2], rounds);
+    startMeasuring();
+    std::printf("; the better of %d rounds\n", rounds);
     std::printf("%-36s %17s   %17s   %13s\n", "", "this build", "other build", "ratio");
     std::printf("%-36s %8s %8s   %8s %8s   %6s %6s\n", "seconds", "wall", "CPU", "wall", "CPU", "wall", "CPU");
 
@@ -214,20 +167,20 @@ int main(int argc, char** argv)
         std::vector<uint16_t> ourWords(size_t(blockCount) * blockFrames * 2);
         for(int round = 0; round < rounds; ++round)
         {
-            build.ours.push_back(measure([] { buildSoundProgram(); }));
-            song.ours.push_back(measure([&] {
+            build.ours.push_back(measureOnce([] { buildSoundProgram(); }));
+            song.ours.push_back(measureOnce([&] {
                 for(int k = 0, blocks = 1; k < blockCount; k += blocks)
                 {
                     blocks = std::min({std::max(1, k), musicRunBlocks(), blockCount - k}); // as renderMusic
                     renderMusicBlocks(k, blocks, ourWords.data() + size_t(k) * blockFrames * 2);
                 }
             }));
-            build.theirs.push_back(measure([&] {
+            build.theirs.push_back(measureOnce([&] {
                 theirProgram = buildFrom(theirSynth, "other synthesizer");
                 renderTheirSong(theirProgram, songTexture, theirFramebuffer, theirWords, true);
             }));
             song.theirs.push_back(
-                measure([&] { renderTheirSong(theirProgram, songTexture, theirFramebuffer, theirWords, false); }));
+                measureOnce([&] { renderTheirSong(theirProgram, songTexture, theirFramebuffer, theirWords, false); }));
             both.ours.push_back(
                 {build.ours.back().wall + song.ours.back().wall, build.ours.back().cpu + song.ours.back().cpu});
             both.theirs.push_back({build.theirs.back().wall + song.theirs.back().wall,
@@ -299,11 +252,11 @@ int main(int argc, char** argv)
         const int frames = 3;
         for(int round = 0; round < rounds; ++round)
         {
-            Cost c = measure([&] {
+            Cost c = measureOnce([&] {
                 for(int i = 0; i < frames; ++i) drawScenePass(ourScene, time);
             });
             row.ours.push_back({c.wall / frames, c.cpu / frames});
-            c = measure([&] {
+            c = measureOnce([&] {
                 for(int i = 0; i < frames; ++i) drawScenePass(theirScene, time);
             });
             row.theirs.push_back({c.wall / frames, c.cpu / frames});
