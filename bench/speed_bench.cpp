@@ -138,7 +138,8 @@ int main(int argc, char** argv)
         const Cost fastSong = measureOnce([&] {
             for(int k = 0; k < blockCount; ++k)
             {
-                uint16_t* words = reinterpret_cast<uint16_t*>(fastSamples.data()) + size_t(k) * settings.blockFrames * 2;
+                uint16_t* words =
+                    reinterpret_cast<uint16_t*>(fastSamples.data()) + size_t(k) * settings.blockFrames * 2;
                 renderMusicBlock(k, words);
                 convertBlock(words, size_t(settings.blockFrames) * 2, false); // back to the synthesizer's words
             }

@@ -179,8 +179,8 @@ int main(int argc, char** argv)
                 theirProgram = buildFrom(theirSynth, "other synthesizer");
                 renderTheirSong(theirProgram, songTexture, theirFramebuffer, theirWords, true);
             }));
-            song.theirs.push_back(
-                measureOnce([&] { renderTheirSong(theirProgram, songTexture, theirFramebuffer, theirWords, false); }));
+            song.theirs.push_back(measureOnce(
+                [&] { renderTheirSong(theirProgram, songTexture, theirFramebuffer, theirWords, false); }));
             both.ours.push_back(
                 {build.ours.back().wall + song.ours.back().wall, build.ours.back().cpu + song.ours.back().cpu});
             both.theirs.push_back({build.theirs.back().wall + song.theirs.back().wall,
