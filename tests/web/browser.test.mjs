@@ -57,7 +57,13 @@ const sleepFrames = (page, count) => page.evaluate(count => record.showFrames(co
 // device).
 function watchPage({screen, noWebGl2, silentAudio}) {
   const record = window.record = {instances: 0, contexts: [], starts: [], fullScreenRequests: [], readBacks: 0,
-                                  musicDrawn: false, watchMusic: false, webGlContextsLost: 0};
+                                  musicDrawn: false, watchMusic: false, webGlContextsLost: 0, notices: []};
+  // Each text the show's notice shows, however briefly: a short show hides it again when it ends.
+  document.addEventListener('DOMContentLoaded', () => {
+    const notice = document.getElementById('notice');
+    if(notice) new MutationObserver(() => { if(!notice.hidden) record.notices.push(notice.textContent); })
+      .observe(notice, {attributes: true, attributeFilter: ['hidden']});
+  });
   // Calls `each` at each of the next `count` animation frames while the show goes on; resolves to what the calls
   // returned. Fails rather than waits for ever when a call throws, when the show ends first, or after `timeout` ms.
   record.showFrames = (count, each = () => {}, timeout = 60000) => new Promise((resolve, reject) => {
@@ -558,14 +564,12 @@ for(const kind of browserKinds) describe(`in ${kind.name}`, {skip: kind.skip}, (
        async () => {
     const page = await open('size=32x18&music=0.5', {silentAudio: true});
     await party(page, smallShow);
-    await waitForPlayback(page);
-    await page.waitForFunction(() => !document.getElementById('notice').hidden, {timeout: stepTimeout});
-    assert.match(await page.$eval('#notice', notice => notice.textContent),
-                 /^No sound: the browser's sound output did not start, so the demo plays silently\.$/);
-    await page.waitForFunction(() => vantrel.show.ended, {timeout: stepTimeout});
-    assert.deepEqual({exitCode: await page.evaluate(() => vantrel.show.exitCode),
-                      told: page.warnings.filter(text => /No sound/.test(text)).length},
-                     {exitCode: 0, told: 1});
+    await page.waitForFunction(() => vantrel.show.ended, {timeout: loadingTimeout, polling: 100});
+    const ended = await page.evaluate(() => ({exitCode: vantrel.show.exitCode, played: record.starts.length > 0,
+                                              notices: record.notices}));
+    assert.deepEqual({...ended, told: page.warnings.filter(text => /No sound/.test(text)).length},
+                     {exitCode: 0, played: true, told: 1,
+                      notices: ["No sound: the browser's sound output did not start, so the demo plays silently."]});
     await page.close();
   });
 
