@@ -590,9 +590,9 @@ float release_gate(float B, float Boff, float rel)
 // ---- The passes. ----
 // The general form (no definitions) computes every track of a frame in one pass and is the reference the tests
 // compare with. The host draws the song with the same source made per pass (TRACK_NUMBER): the plan pass once,
-// then for a run of blocks one pass per track that can sound in it, each adding its notes to the sums of the
-// tracks before it over the rows where the track can sound and copying the sums over the others, then the mix
-// pass. The sums of a track kind's chain (sL, sR of the synthesizer tracks; dL, dR and the sidechain gain of the
+// then for a run of blocks the passes of the tracks that can sound in it, each adding a track's notes to the sums
+// of the tracks before it over the rows where that track can sound (the rows of one step may each get another
+// track's pass) and copying the sums over the others, then the mix pass. The sums of a track kind's chain (sL, sR of the synthesizer tracks; dL, dR and the sidechain gain of the
 // drum tracks) go from pass to pass in RGBA32F targets, so every sum is formed in the order and with the
 // roundings of the general form, note by note.
 const int GENERAL = -1, MIX_PASS = -2, PLAN_PASS = -3, COPY_SYNTH_PASS = -4, COPY_DRUMS_PASS = -5;

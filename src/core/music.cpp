@@ -356,16 +356,46 @@ struct RunWork {
     }
 };
 
+// The spans of a run, at most: a run is at most runFrames, and a block (at most 1024^2 frames) is no more.
+constexpr int maxRunSpans = runFrames / planSpan;
+constexpr int noTrack = -1;
+
+// One step of `chain`'s passes over a run of blocks from block k: over each stretch of spans with the same entry of
+// `tracks`, that track's pass, which adds its notes to the sums, or the chain's copy where the entry is noTrack.
+// The chain's other target then holds the sums (`current` says which). A track's notes are drawn at most a step of
+// the render at a time, so that the work between two of the run's reports stays near a step's.
+void drawChainStep(int chain, int block, const int* tracks, const Spans& spans, int* current, RunWork& work)
+{
+    const int side = int(settings.soundTargetSide), spanRows = planSpan / side;
+    const int pieceSpans = stepBlocks() * settings.blockFrames / planSpan;
+    for(int s = 0; s < spans.count;)
+    {
+        const int t = tracks[s];
+        int end = s + 1;
+        while(end < spans.count && tracks[end] == t && (t == noTrack || end - s < pieceSpans)) ++end;
+        if(t != noTrack && !soundPrograms.tracks[t])
+        {
+            // Built while the GPU draws the passes before it (the driver compiles it at its first draw, below).
+            glFlush();
+            soundPrograms.tracks[t] = buildSoundPass(soundSource, t, nullptr);
+        }
+        // Bound for every draw: a report (the loading screen) binds the window.
+        gl.bindFramebuffer(GL_FRAMEBUFFER, chainFramebuffers[chain][1 - current[chain]]);
+        glViewport(0, s * spanRows, side, (end - s) * spanRows);
+        drawSoundPass(t == noTrack ? soundPrograms.copies[chain] : soundPrograms.tracks[t], block, current);
+        if(t != noTrack) work.add(end - s);
+        s = end;
+    }
+    current[chain] = 1 - current[chain];
+}
+
 // Draws the track passes of `blocks` blocks from block k into the chains; `current` then tells which target of
 // each chain holds the sums. trackDrawn: see renderMusicBlocks.
 void drawTracks(int block, int blocks, int* current, RunWork& work, void (*trackDrawn)(int track, int blocks))
 {
     // Each chain starts from its first target, cleared to the sums of no track (the clear colour is never
-    // changed from 0). A track adds nothing where it cannot sound: its pass is left out of the blocks in which it
-    // cannot, and over the spans of the others in which it cannot the chain's sums are copied. Its notes are
-    // drawn at most a step at a time, so that the work between two of the run's reports stays near a step's.
-    const int side = int(settings.soundTargetSide), spanRows = planSpan / side;
-    const int pieceSpans = stepBlocks() * settings.blockFrames / planSpan;
+    // changed from 0). A track adds nothing where it cannot sound: it has no pass in a span where it cannot.
+    const int side = int(settings.soundTargetSide);
     glViewport(0, 0, side, side * blocks);
     for(int chain = 0; chain < 2; ++chain)
     {
@@ -375,35 +405,43 @@ void drawTracks(int block, int blocks, int* current, RunWork& work, void (*track
     const Spans spans(block, blocks);
     for(int t = 0; t < soundPrograms.trackCount; ++t)
         for(int s = 0; s < spans.count; ++s) work.total += canSound(t, spans.first + s);
-    for(int t = 0; t < soundPrograms.trackCount; ++t)
+    int tracks[maxRunSpans];
+    if(trackDrawn)
     {
-        if(!canSoundInBlocks(t, block, blocks)) continue;
-        if(!soundPrograms.tracks[t])
+        // Track by track, so that the sums of each track and the tracks before it are there after its pass.
+        for(int t = 0; t < soundPrograms.trackCount; ++t)
         {
-            // Built while the GPU draws the passes before it (the driver compiles it at its first draw, below).
-            glFlush();
-            soundPrograms.tracks[t] = buildSoundPass(soundSource, t, nullptr);
-        }
-        const int chain = soundPrograms.drumTrack[t];
-        for(int s = 0; s < spans.count;)
-        {
-            // Bound for every draw: a report (the loading screen) binds the window.
-            gl.bindFramebuffer(GL_FRAMEBUFFER, chainFramebuffers[chain][1 - current[chain]]);
-            const bool sounds = canSound(t, spans.first + s);
-            int end = s + 1;
-            while(end < spans.count && canSound(t, spans.first + end) == sounds && (!sounds || end - s < pieceSpans))
-                ++end;
-            glViewport(0, s * spanRows, side, (end - s) * spanRows);
-            drawSoundPass(sounds ? soundPrograms.tracks[t] : soundPrograms.copies[chain], block, current);
-            if(sounds) work.add(end - s);
-            s = end;
-        }
-        current[chain] = 1 - current[chain];
-        if(trackDrawn)
-        {
+            if(!canSoundInBlocks(t, block, blocks)) continue;
+            for(int s = 0; s < spans.count; ++s) tracks[s] = canSound(t, spans.first + s) ? t : noTrack;
+            const int chain = soundPrograms.drumTrack[t];
+            drawChainStep(chain, block, tracks, spans, current, work);
             gl.bindFramebuffer(GL_FRAMEBUFFER, chainFramebuffers[chain][current[chain]]);
             glViewport(0, 0, side, side * blocks);
             trackDrawn(t, blocks);
+        }
+        return;
+    }
+    // Otherwise each step draws, in every span, the next of the chain's tracks that can sound there. A step then
+    // covers the whole run, which keeps all of the GPU's threads busy, where a track that sounds in few spans would
+    // keep few of them busy over a pass of its own; each span still gets its tracks' notes in the song's order.
+    for(int chain = 0; chain < 2; ++chain)
+    {
+        int last[maxRunSpans]; // the track last drawn in each span
+        for(int s = 0; s < spans.count; ++s) last[s] = noTrack;
+        for(bool drawing = true; drawing;)
+        {
+            drawing = false;
+            for(int s = 0; s < spans.count; ++s)
+            {
+                int t = last[s] + 1;
+                while(t < soundPrograms.trackCount &&
+                      (soundPrograms.drumTrack[t] != (chain == 1) || !canSound(t, spans.first + s)))
+                    ++t;
+                last[s] = t;
+                tracks[s] = t < soundPrograms.trackCount ? t : noTrack;
+                drawing = drawing || tracks[s] != noTrack;
+            }
+            if(drawing) drawChainStep(chain, block, tracks, spans, current, work);
         }
     }
 }

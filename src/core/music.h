@@ -72,11 +72,11 @@ void uploadSongData(const unsigned char* block);
 // Turns the synthesizer's unsigned words (midpoint 32767.5) into signed PCM in place, or into silence.
 void convertBlock(uint16_t* words, size_t count, bool mute);
 
-// Draws `blocks` blocks of the synthesizer from block k, track by track, and reads them back, converted, into
+// Draws `blocks` blocks of the synthesizer from block k, pass by pass, and reads them back, converted, into
 // `frames` (blockFrames stereo frames each), at most musicRunBlocks() at once. Leaves the sound target bound with
 // its viewport. blocksDone, when given, hears of the blocks as the GPU gets through their share of the work (it is
 // waited for), at least a block at the default side at a time, the last after the read-back; they add up to `blocks`.
-// trackDrawn, when given, is called after each track's pass with the target of the track's chain bound over the run
+// trackDrawn, when given, has the run drawn track by track and is called after each track's pass with the target of the track's chain bound over the run
 // (RGBA32F, side x side * blocks: the sums of that track and of the tracks of its kind before it; see synth.frag's
 // chains); a track that cannot sound in these blocks has no pass.
 void renderMusicBlocks(int block, int blocks, uint16_t* frames, void (*blocksDone)(int blocks) = nullptr,
