@@ -26,6 +26,9 @@ uniform sampler2D iPlan;      // a track's pass: the plan, with the search index
 #ifndef TRACK_NUMBER
 #define TRACK_NUMBER -1 // the general form; the host makes a program per pass (see main)
 #endif
+#ifndef DRUM_SUBSET
+#define DRUM_SUBSET -1 // a drum track's pass over spans in which only these drums (bit d: drum d) can sound
+#endif
 
 #define PI radians(180.)
 const float BPS = BPM/60.;        // beats per second
@@ -531,7 +534,7 @@ float drum7(float t, float Bprog, float vel, float L, float rel)
 }
 
 // drumSet holds bit d for each drum d that the track plays: a constant at each track's call, so that the
-// program of a track holds only its own drums.
+// program of a track holds only its own drums, and a drum subset's program only the subset's (DRUM_SUBSET).
 bool plays(int drumSet, int d) { return ((drumSet >> d) & 1) != 0; }
 
 float drum(int drumSet, int d, float t, float B, float Bprog, float vel, float L, float rel)
@@ -855,26 +858,36 @@ void track_kind(int trk, out int syn, out int drumSet)
     TRACKS
 }
 
-// Whether track trk has a note that can sound (or duck) in span `span` of the song (PLAN_SPAN frames): a note
-// adds nothing before its start and after its end plus its release. A sixteenth of a beat of margin covers the
-// rounding of the beat of each sample.
-bool can_sound(int trk, int span)
+// Whether track trk has a note that can sound (or duck) in span `span` of the song (PLAN_SPAN frames), in x: a
+// note adds nothing before its start and after its end plus its release. A sixteenth of a beat of margin covers
+// the rounding of the beat of each sample. For a drum track, y and z hold the bits of the drums with a sound
+// (all but drum 0) that can sound in the span, 0 to 15 and 16 on: a note outside its envelope adds exactly 0 and
+// calls no drum, so a pass over the span needs no other drum's code.
+vec4 track_plan(int trk, int span)
 {
     int syn, drumSet;
     track_kind(trk, syn, drumSet);
-    if (trk >= NTRK) return false;
+    if (trk >= NTRK) return vec4(0.);
+    bool drums = syn == DRUM_INDEX;
     float frames = float(PLAN_SPAN);
     float first = BPS*(float(span)*frames/iSampleRate) - .0625;
     float last = BPS*((float(span) + 1.)*frames/iSampleRate) + .0625;
+    bool sounds = false;
+    int sounding = 0;
     for (int m = trk_sep(trk); m < trk_sep(trk + 1); ++m) {
         float on = mod_on(m);
         int ptn = mod_ptn(m);
         for (int n = ptn_sep(ptn); n < ptn_sep(ptn + 1); ++n) {
-            float rel = syn == DRUM_INDEX ? drum_rel(int(note_pitch(n))) : trk_rel(trk);
-            if (on + note_on(n) < last && on + note_off(n) + rel > first) return true;
+            int d = int(note_pitch(n));
+            float rel = drums ? drum_rel(d) : trk_rel(trk);
+            if (on + note_on(n) < last && on + note_off(n) + rel > first) {
+                if (!drums) return vec4(1., 0., 0., 0.);
+                sounds = true;
+                if (d > 0 && d <= MAX_DRUM) sounding |= 1 << d;
+            }
         }
     }
-    return false;
+    return vec4(sounds ? 1. : 0., float(sounding & 65535), float(sounding >> 16), 0.);
 }
 
 // Entry i of the search index, computed from the song data as the searches compare: a drum's release comes
@@ -919,7 +932,7 @@ vec4 plan(ivec2 texel)
         track_kind(texel.x, syn, drumSet);
         return vec4(syn == DRUM_INDEX ? 1. : 0., float(NTRK), 0., 0.);
     }
-    if (texel.y <= MAX_TRACKS) return vec4(can_sound(texel.y - 1, texel.x) ? 1. : 0.);
+    if (texel.y <= MAX_TRACKS) return track_plan(texel.y - 1, texel.x);
     return vec4(index_entry((texel.y - PLAN_INDEX_ROW)*PLAN_WIDTH + texel.x));
 }
 
@@ -945,6 +958,7 @@ void main()
     } else {
         int syn, drumSet;
         track_kind(TRACK_NUMBER, syn, drumSet);
+        drumSet &= DRUM_SUBSET;
         bool drums = syn == DRUM_INDEX;
         vec4 chain = drums ? texelFetch(iDrumSums, texel, 0) : texelFetch(iSynthSums, texel, 0);
         vec4 sums = drums ? vec4(0., 0., chain.xy) : vec4(chain.xy, 0., 0.);

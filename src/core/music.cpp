@@ -46,6 +46,11 @@ GLuint chainTextures[2][2], chainFramebuffers[2][2];
 // Rows 1 to maxSoundTracks of the plan as drawn for the song data in use; redrawn when that changes.
 float planCells[maxSoundTracks][planWidth][4];
 bool planStale = true;
+// The drum subsets of each drum track for that plan (bit d: drum d), fewest drums first, and the drums that can
+// sound in any of its spans, for which the track's own program serves.
+unsigned drumSubsets[maxSoundTracks][maxDrumSubsets];
+int drumSubsetCount[maxSoundTracks];
+unsigned drumsOfSong[maxSoundTracks];
 // The source of the programs in use, for the programs of the tracks built when the render first needs them.
 ShaderSource soundSource;
 bool playbackStarted;
@@ -114,18 +119,78 @@ void drawPlan(GLuint program, int rows)
     drawSoundPass(program, 0, noSums);
 }
 
-// The whole plan for the song data in use, read back.
-void drawPlanForSongData(GLuint program)
-{
-    drawPlan(program, planRows);
-    glReadPixels(0, 1, planWidth, maxSoundTracks, GL_RGBA, GL_FLOAT, planCells);
-    planStale = false;
-}
-
 // Whether track t can sound in the span, as the plan says (it has a column for each of the first planWidth).
 bool canSound(int t, int span)
 {
     return span >= planWidth || planCells[t][span][0] != 0;
+}
+
+// The drums of drum track t that can sound in the span (all past the plan's columns).
+unsigned drumsIn(int t, int span)
+{
+    return span >= planWidth ? ~0u : unsigned(planCells[t][span][1]) | unsigned(planCells[t][span][2]) << 16;
+}
+
+int drumCount(unsigned drums)
+{
+    int count = 0;
+    for(; drums; drums &= drums - 1) ++count;
+    return count;
+}
+
+// Chooses each drum track's subsets: the drums of each span in which it can sound, merged two sets at a time where
+// that adds the fewest drums evaluated over the song's spans, until at most maxDrumSubsets are left.
+void chooseDrumSubsets(const SoundPrograms& programs)
+{
+    for(int t = 0; t < maxSoundTracks; ++t)
+    {
+        unsigned sets[planWidth];
+        int spans[planWidth], count = 0;
+        drumsOfSong[t] = 0;
+        for(int span = 0; t < programs.trackCount && programs.drumTrack[t] && span < planWidth; ++span)
+        {
+            if(!canSound(t, span)) continue;
+            const unsigned drums = drumsIn(t, span);
+            drumsOfSong[t] |= drums;
+            int i = 0;
+            while(i < count && sets[i] != drums) ++i;
+            if(i == count) sets[count] = drums, spans[count++] = 0;
+            ++spans[i];
+        }
+        while(count > maxDrumSubsets)
+        {
+            int bestI = 0, bestJ = 1, bestAdded = -1;
+            for(int i = 0; i < count; ++i)
+                for(int j = i + 1; j < count; ++j)
+                {
+                    const int both = drumCount(sets[i] | sets[j]);
+                    const int added = spans[i] * (both - drumCount(sets[i])) + spans[j] * (both - drumCount(sets[j]));
+                    if(bestAdded < 0 || added < bestAdded) bestI = i, bestJ = j, bestAdded = added;
+                }
+            sets[bestI] |= sets[bestJ];
+            spans[bestI] += spans[bestJ];
+            sets[bestJ] = sets[--count];
+            spans[bestJ] = spans[count];
+        }
+        // Fewest drums first, so that a span takes the smallest subset that holds its drums.
+        for(int i = 1; i < count; ++i)
+            for(int j = i; j > 0 && drumCount(sets[j]) < drumCount(sets[j - 1]); --j) std::swap(sets[j], sets[j - 1]);
+        drumSubsetCount[t] = count;
+        for(int i = 0; i < count; ++i) drumSubsets[t][i] = sets[i];
+    }
+}
+
+// The whole plan for the song data in use, read back, and the drum subsets for it: the programs of the subsets
+// chosen before are freed.
+void drawPlanForSongData(SoundPrograms& programs)
+{
+    drawPlan(programs.plan, planRows);
+    glReadPixels(0, 1, planWidth, maxSoundTracks, GL_RGBA, GL_FLOAT, planCells);
+    planStale = false;
+    for(auto& subsets : programs.drumSubsets)
+        for(GLuint& program : subsets)
+            if(program) gl.deleteProgram(program), program = 0;
+    chooseDrumSubsets(programs);
 }
 
 // The spans of `blocks` blocks from block k.
@@ -144,13 +209,13 @@ bool canSoundInBlocks(int t, int block, int blocks)
     return false;
 }
 
-// Track t's pass in use drawn once over one pixel of a target it draws into, for the driver's compile at the
-// first draw; the render clears or overwrites that target before it reads it.
-void drawOnce(int t)
+// A track's pass drawn once over one pixel of a target of its chain, for the driver's compile at the first draw;
+// the render clears or overwrites that target before it reads it.
+void drawOnce(GLuint program, int chain)
 {
-    gl.bindFramebuffer(GL_FRAMEBUFFER, chainFramebuffers[soundPrograms.drumTrack[t]][1]);
+    gl.bindFramebuffer(GL_FRAMEBUFFER, chainFramebuffers[chain][1]);
     glViewport(0, 0, 1, 1);
-    drawSoundPass(soundPrograms.tracks[t], 0, noSums);
+    drawSoundPass(program, 0, noSums);
 }
 
 // The song's tracks and their kinds, from the plan's first row (the program alone says them), drawn into a target
@@ -169,26 +234,75 @@ void readTrackKinds(SoundPrograms& programs)
     for(int t = 0; t < programs.trackCount; ++t) programs.drumTrack[t] = kinds[t][0] != 0;
 }
 
-// "#define TRACK_NUMBER n" for a pass, with a #line directive that keeps the driver's line numbers those of the
-// source (GLSL 1.30 numbers the line after "#line 1" as line 2).
+// "#define TRACK_NUMBER n" for a pass, with "#define DRUM_SUBSET m" for a drum subset's, and a #line directive
+// that keeps the driver's line numbers those of the source (GLSL 1.30 numbers the line after "#line 1" as line 2).
+constexpr unsigned allDrums = ~0u;
 struct PassDefinitions {
-    char text[48];
-    explicit PassDefinitions(int pass)
+    char text[80];
+    char* out = text;
+    void put(const char* c)
     {
-        char* out = text;
-        for(const char* c = "#define TRACK_NUMBER "; *c;) *out++ = *c++;
-        if(pass < 0) *out++ = '-';
-        const int magnitude = pass < 0 ? -pass : pass;
-        if(magnitude >= 10) *out++ = char('0' + magnitude / 10);
-        *out++ = char('0' + magnitude % 10);
-        for(const char* c = "\n#line 1\n"; *c;) *out++ = *c++;
+        while(*c) *out++ = *c++;
+    }
+    void put(unsigned number)
+    {
+        char digits[10];
+        int count = 0;
+        do digits[count++] = char('0' + number % 10);
+        while(number /= 10);
+        while(count) *out++ = digits[--count];
+    }
+    PassDefinitions(int pass, unsigned drums)
+    {
+        put("#define TRACK_NUMBER ");
+        if(pass < 0) put("-");
+        put(unsigned(pass < 0 ? -pass : pass));
+        if(drums != allDrums)
+        {
+            put("\n#define DRUM_SUBSET ");
+            put(drums);
+        }
+        put("\n#line 1\n");
         *out = '\0';
     }
 };
 
-GLuint buildSoundPass(const ShaderSource& source, int pass, BuildProblem* problem)
+GLuint buildSoundPass(const ShaderSource& source, int pass, BuildProblem* problem, unsigned drums = allDrums)
 {
-    return buildSingleShaderProgram(source, problem, PassDefinitions(pass).text);
+    return buildSingleShaderProgram(source, problem, PassDefinitions(pass, drums).text);
+}
+
+// The place of the program of track t's pass over the span in `programs`: for a drum track whose source is kept
+// for later builds, the smallest of its subsets that holds the drums that can sound there (`drums`); otherwise
+// the track's own program (allDrums).
+GLuint& trackPassSlot(SoundPrograms& programs, int t, int span, bool sourceKept, unsigned& drums)
+{
+    drums = allDrums;
+    if(!sourceKept || span >= planWidth) return programs.tracks[t];
+    const unsigned needed = drumsIn(t, span);
+    for(int i = 0; i < drumSubsetCount[t]; ++i)
+        if((needed & ~drumSubsets[t][i]) == 0 && drumSubsets[t][i] != drumsOfSong[t])
+        {
+            drums = drumSubsets[t][i];
+            return programs.drumSubsets[t][i];
+        }
+    return programs.tracks[t];
+}
+
+// Builds the programs of the track passes of `blocks` blocks from block k that `programs` lacks (see
+// trackPassSlot), each drawn once when `drawn` (a failure ends the program).
+void buildPassesFor(SoundPrograms& programs, const ShaderSource& source, int block, int blocks, bool drawn)
+{
+    const Spans spans(block, blocks);
+    for(int t = 0; t < programs.trackCount; ++t)
+        for(int s = spans.first; s < spans.first + spans.count; ++s)
+        {
+            unsigned drums;
+            GLuint& program = trackPassSlot(programs, t, s, source.text != nullptr, drums);
+            if(program || !canSound(t, s)) continue;
+            program = buildSoundPass(source, t, nullptr, drums);
+            if(drawn) drawOnce(program, programs.drumTrack[t]);
+        }
 }
 
 void deleteSoundPrograms(const SoundPrograms& programs)
@@ -266,11 +380,12 @@ bool buildSoundPrograms(const ShaderSource& source, SoundPrograms& built, BuildP
     // are built when the render first needs them.
     if(done && !problem)
     {
-        drawPlanForSongData(built.plan);
+        drawPlanForSongData(built);
         built.planDrawn = true;
+        buildPassesFor(built, source, 0, 1, false);
     }
-    for(int t = 0; done && t < built.trackCount; ++t)
-        if(problem || canSoundInBlocks(t, 0, 1)) done = (built.tracks[t] = buildSoundPass(source, t, problem)) != 0;
+    for(int t = 0; done && problem && t < built.trackCount; ++t)
+        done = (built.tracks[t] = buildSoundPass(source, t, problem)) != 0;
     if(!done) deleteSoundPrograms(built);
     return done;
 }
@@ -296,7 +411,11 @@ bool buildSoundProgram(const ShaderSource& source, BuildProblem* problem)
     useSoundPrograms(built, problem ? ShaderSource{} : source);
     // The driver compiles a program for its first draw: each pass built is drawn once here, over one pixel.
     for(int t = 0; t < built.trackCount; ++t)
-        if(built.tracks[t]) drawOnce(t);
+    {
+        if(built.tracks[t]) drawOnce(built.tracks[t], built.drumTrack[t]);
+        for(GLuint program : built.drumSubsets[t])
+            if(program) drawOnce(program, built.drumTrack[t]);
+    }
     gl.bindFramebuffer(GL_FRAMEBUFFER, soundFramebuffer);
     glViewport(0, 0, 1, 1);
     drawSoundPass(built.mix, 0, noSums);
@@ -310,16 +429,18 @@ void convertBlock(uint16_t* words, size_t count, bool mute)
 
 namespace {
 
-// Builds the programs of the tracks that can sound in `blocks` blocks from block k and have none yet, each drawn
-// once.
-void buildTracksFor(int block, int blocks)
+// The program of track t's pass over the span in use, built first when it is not (while the GPU draws the passes
+// before it: the driver compiles it at its first draw).
+GLuint trackPass(int t, int span)
 {
-    for(int t = 0; t < soundPrograms.trackCount; ++t)
-        if(!soundPrograms.tracks[t] && canSoundInBlocks(t, block, blocks))
-        {
-            soundPrograms.tracks[t] = buildSoundPass(soundSource, t, nullptr);
-            drawOnce(t);
-        }
+    unsigned drums;
+    GLuint& program = trackPassSlot(soundPrograms, t, span, soundSource.text != nullptr, drums);
+    if(!program)
+    {
+        glFlush();
+        program = buildSoundPass(soundSource, t, nullptr, drums);
+    }
+    return program;
 }
 
 // The frames of a step of the render, at least: a block at the default side (256K frames, 6 s of the song). A draw
@@ -371,18 +492,15 @@ void drawChainStep(int chain, int block, const int* tracks, const Spans& spans, 
     for(int s = 0; s < spans.count;)
     {
         const int t = tracks[s];
+        const GLuint program = t == noTrack ? soundPrograms.copies[chain] : trackPass(t, spans.first + s);
         int end = s + 1;
-        while(end < spans.count && tracks[end] == t && (t == noTrack || end - s < pieceSpans)) ++end;
-        if(t != noTrack && !soundPrograms.tracks[t])
-        {
-            // Built while the GPU draws the passes before it (the driver compiles it at its first draw, below).
-            glFlush();
-            soundPrograms.tracks[t] = buildSoundPass(soundSource, t, nullptr);
-        }
+        while(end < spans.count && tracks[end] == t &&
+              (t == noTrack || (end - s < pieceSpans && trackPass(t, spans.first + end) == program)))
+            ++end;
         // Bound for every draw: a report (the loading screen) binds the window.
         gl.bindFramebuffer(GL_FRAMEBUFFER, chainFramebuffers[chain][1 - current[chain]]);
         glViewport(0, s * spanRows, side, (end - s) * spanRows);
-        drawSoundPass(t == noTrack ? soundPrograms.copies[chain] : soundPrograms.tracks[t], block, current);
+        drawSoundPass(program, block, current);
         if(t != noTrack) work.add(end - s);
         s = end;
     }
@@ -451,7 +569,7 @@ void drawTracks(int block, int blocks, int* current, RunWork& work, void (*track
 void renderMusicBlocks(int block, int blocks, uint16_t* frames, void (*blocksDone)(int blocks),
                        void (*trackDrawn)(int track, int blocks))
 {
-    if(drawnTrackByTrack && planStale) drawPlanForSongData(soundPrograms.plan);
+    if(drawnTrackByTrack && planStale) drawPlanForSongData(soundPrograms);
     int current[2] = {0, 0};
     RunWork work = {blocksDone, blocks, 0, 0, 0};
     if(drawnTrackByTrack) drawTracks(block, blocks, current, work, trackDrawn);
@@ -465,7 +583,8 @@ void renderMusicBlocks(int block, int blocks, uint16_t* frames, void (*blocksDon
         // The programs the next blocks need are built while the GPU draws these (the driver's compile for their
         // first draw too), rather than between them, when it waits.
         glFlush();
-        buildTracksFor(next, std::min({2 * blocks, musicRunBlocks(), musicBlockCount() - next}));
+        buildPassesFor(soundPrograms, soundSource, next,
+                       std::min({2 * blocks, musicRunBlocks(), musicBlockCount() - next}), true);
         gl.bindFramebuffer(GL_FRAMEBUFFER, soundFramebuffer);
         glViewport(0, 0, side, side * blocks);
     }

@@ -26,8 +26,12 @@ extern GLuint soundFramebuffer;
 // song, which adds the track's notes to the sums of the tracks before it; the mix, which makes the words of the
 // block from the sums. Whoever rebuilds them frees those they replace.
 constexpr int maxSoundTracks = 32; // the plan's rows; the song compiler accepts no more tracks
+// A drum track's pass also has a program for each of a few subsets of its drums (chosen from the plan when it is
+// drawn): where only the drums of a subset can sound, its pass holds the code of those drums only.
+constexpr int maxDrumSubsets = 4;
 struct SoundPrograms {
     GLuint plan, mix, copies[2], tracks[maxSoundTracks]; // 0: a track's program not built yet
+    GLuint drumSubsets[maxSoundTracks][maxDrumSubsets];  // the same, built when the render first needs them
     int trackCount;
     bool drumTrack[maxSoundTracks]; // its pass adds to the drum sums, not to the synthesizer sums
     bool planDrawn;                 // the plan target holds this plan for the song data in use
@@ -42,6 +46,9 @@ void forEachSoundProgram(const SoundPrograms& programs, F f)
         if(program) f(program);
     for(GLuint program : programs.tracks)
         if(program) f(program);
+    for(const auto& subsets : programs.drumSubsets)
+        for(GLuint program : subsets)
+            if(program) f(program);
 }
 
 // Sizes the render from the settings and allocates the zeroed buffer; ends the program when it cannot.

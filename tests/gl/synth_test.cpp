@@ -802,20 +802,29 @@ note 1/2 3/4 0 1
     // Where the tracks can sound at side 128 (16384 frames, 0.1796 beat a block), at the edges: track 0 from its
     // modules' starts (beats 0 and 8) to their last notes' ends plus the release (4.5, 12.5), track 1 around its
     // modules at beats 0 and 40, to the end of drum 6's release (3.25 beats after its start), a sixteenth of a beat
-    // of margin either side.
+    // of margin either side. The drums that can sound, as bits: drums 1 and 6 from the start, drum 1 to beat
+    // 0.5625 (drum 0, which only ducks, has no bit), drum 6 alone after it; a track that is not a drum track has
+    // none.
     const struct {
         int track, block;
         bool sounds;
-    } blocks[] = {{0, 0, true},   {0, 25, true}, {0, 26, false}, {0, 43, false},  {0, 44, true},  {0, 69, true},
-                  {0, 70, false}, {1, 18, true}, {1, 19, false}, {1, 221, false}, {1, 222, true}, {2, 0, false}};
+        int drums;
+    } blocks[] = {{0, 0, true, 0},   {0, 25, true, 0},  {0, 26, false, 0},   {0, 43, false, 0},
+                  {0, 44, true, 0},  {0, 69, true, 0},  {0, 70, false, 0},   {1, 0, true, 66},
+                  {1, 3, true, 66},  {1, 4, true, 64},  {1, 18, true, 64},   {1, 19, false, 0},
+                  {1, 221, false, 0}, {1, 222, true, 66}, {2, 0, false, 0}};
     for(const auto& b : blocks) rows.push_back({-1, double(b.track), double(b.block)});
-    const auto got = evaluateRows("r.x = a.x >= 0. ? index_entry(int(a.x)) : float(can_sound(int(a.y), int(a.z)));",
+    const auto got = evaluateRows("vec4 p = track_plan(int(a.y), int(a.z));"
+                                  "r = vec4(a.x >= 0. ? index_entry(int(a.x)) : p.x, p.y + 65536.*p.z, 0., 0.);",
                                   rows, "", song, {{"iTexSize", {128}, true}, {"iSampleRate", {44100}}});
     ASSERT_EQ(got.size(), rows.size());
     for(size_t i = 0; i < std::size(want); ++i) EXPECT_EQ(got[i][0], want[i]) << "index entry " << i;
     for(size_t i = 0; i < std::size(blocks); ++i)
-        EXPECT_EQ(got[std::size(want) + i][0], blocks[i].sounds ? 1.f : 0.f)
-            << "track " << blocks[i].track << ", block " << blocks[i].block;
+    {
+        const auto& b = blocks[i];
+        EXPECT_EQ(got[std::size(want) + i][0], b.sounds ? 1.f : 0.f) << "track " << b.track << ", block " << b.block;
+        EXPECT_EQ(got[std::size(want) + i][1], float(b.drums)) << "track " << b.track << ", block " << b.block;
+    }
 }
 
 // The song rendered block by block at sound target side `side` as the general form draws it, one program for
@@ -841,8 +850,9 @@ std::vector<uint8_t> renderSong(const TestSong& song, int side, std::vector<int>
 }
 
 // The same blocks drawn by the host's music render: the song data uploaded, the programs made from the same source
-// pass by pass, the blocks drawn track by track, one by one or, for the whole song, in runs as the render draws
-// them; the words back as the synthesizer wrote them (not converted).
+// pass by pass as the render makes them (those of the drum subsets too, which need the source kept: `song` stays
+// while its blocks are drawn), the blocks drawn pass by pass, one by one or, for the whole song, in runs as the
+// render draws them; the words back as the synthesizer wrote them (not converted).
 void prepareSongByTracks(const TestSong& song, int side)
 {
     ensureContext();
@@ -853,9 +863,8 @@ void prepareSongByTracks(const TestSong& song, int side)
     settings.blockFrames = side * side;
     createSoundTargets();
     uploadSongData(song.block.data());
-    BuildProblem problem;
     const ShaderSource source = {"synth.frag", song.synth.c_str(), int(song.synth.size())};
-    EXPECT_TRUE(buildSoundProgram(source, &problem)) << problem.text;
+    EXPECT_TRUE(buildSoundProgram(source)); // a program that cannot be built ends the test with its log
 }
 
 std::vector<uint8_t> renderSongByTracks(const TestSong& song, int side, std::vector<int> blocks = {})
