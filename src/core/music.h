@@ -27,8 +27,11 @@ extern GLuint soundFramebuffer;
 // block from the sums. Whoever rebuilds them frees those they replace.
 constexpr int maxSoundTracks = 32; // the plan's rows; the song compiler accepts no more tracks
 // A drum track's pass also has a program for each of a few subsets of its drums (chosen from the plan when it is
-// drawn): where only the drums of a subset can sound, its pass holds the code of those drums only.
-constexpr int maxDrumSubsets = 4;
+// drawn): where only the drums of a subset can sound, its pass holds the code of those drums only. Each program is
+// another compile at a first start (about half a second here, while the GPU mostly waits), so they are few: with
+// four the song took about a tenth less CPU time on a warm shader cache but 4 s longer on a cold one, with two 1 s
+// longer.
+constexpr int maxDrumSubsets = 2;
 struct SoundPrograms {
     GLuint plan, mix, copies[2], tracks[maxSoundTracks]; // 0: a track's program not built yet
     GLuint drumSubsets[maxSoundTracks][maxDrumSubsets];  // the same, built when the render first needs them
