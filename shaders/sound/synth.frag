@@ -8,8 +8,9 @@
 //
 // A software renderer such as llvmpipe runs both sides of every branch and skips nothing but loop passes, so
 // the host draws the song track by track (see "The passes"), each track's program made from this source with
-// its instrument and drums fixed, its window searches halving over an index, its loops bounded to the notes and
-// echoes that can sound, and both channels of an additive voice in one pass. Without definitions the source is
+// its instrument and drums fixed (a drum track's also with a subset of its drums), its window searches halving
+// over an index, its loops bounded to the notes and echoes that can sound, and both channels of an additive
+// voice in one pass. Without definitions the source is
 // the general form, which the tests compare with word for word; that is why some values stay out of the
 // compiler's sight (see the track values and the channel times).
 
@@ -595,15 +596,15 @@ float release_gate(float B, float Boff, float rel)
 // compare with. The host draws the song with the same source made per pass (TRACK_NUMBER): the plan pass once,
 // then for a run of blocks the passes of the tracks that can sound in it, each adding a track's notes to the sums
 // of the tracks before it over the rows where that track can sound (the rows of one step may each get another
-// track's pass) and copying the sums over the others, then the mix pass. The sums of a track kind's chain (sL, sR of the synthesizer tracks; dL, dR and the sidechain gain of the
-// drum tracks) go from pass to pass in RGBA32F targets, so every sum is formed in the order and with the
-// roundings of the general form, note by note.
+// track's pass) and copying the sums over the others, then the mix pass. The sums of a track kind's chain (sL, sR
+// of the synthesizer tracks; dL, dR and the sidechain gain of the drum tracks) go from pass to pass in RGBA32F
+// targets, so every sum is formed in the order and with the roundings of the general form, note by note.
 const int GENERAL = -1, MIX_PASS = -2, PLAN_PASS = -3, COPY_SYNTH_PASS = -4, COPY_DRUMS_PASS = -5;
 const bool SPECIALISED = TRACK_NUMBER >= 0;
 
 // The plan (iPlan, PLAN_WIDTH texels wide): row 0 gives each track's kind, rows 1 to MAX_TRACKS whether a track
-// can sound in a span of PLAN_SPAN frames (row 1 + track, column span), the rows from PLAN_INDEX_ROW on the
-// search index.
+// can sound in a span of PLAN_SPAN frames and which of its drums can (row 1 + track, column span: see
+// track_plan), the rows from PLAN_INDEX_ROW on the search index.
 const int PLAN_WIDTH = 512, PLAN_SPAN = 16384, MAX_TRACKS = 32, PLAN_INDEX_ROW = 1 + MAX_TRACKS;
 
 // Entry i of the search index: the running maxima of module ends per track, of note ends per pattern and of the

@@ -796,5 +796,7 @@ bool compileSong(const std::string& songPath, const SongTiming& timing, Compiled
     compiled.layout = layoutText(song, layout, songPath.substr(songPath.find_last_of('/') + 1));
     compiled.notes = noteList(song, 60 / timing.beatsPerMinute);
     compiled.noteStarts = noteStartsOf(song);
+    compiled.instruments.clear();
+    for(const Track& track : song.tracks) compiled.instruments.push_back(int(track.instrument));
     return true;
 }

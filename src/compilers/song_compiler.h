@@ -17,6 +17,7 @@ struct CompiledSong {
     std::string layout;               // the synthesizer's layout include
     std::string notes;                // every note as the song plays it, track by track (vantrel-songc --dump)
     std::vector<std::vector<SongNoteStart>> noteStarts; // by song track, beats ascending
+    std::vector<int> instruments;                       // by song track
 };
 
 // What the song takes from the production (shaders/production.txt): the tempo, which its layout include passes

@@ -30,6 +30,8 @@ bool parseGlVersion(const char* version, int& major, int& minor)
     return readNumber(version, major) && *version++ == '.' && readNumber(version, minor);
 }
 
+#define VANTREL_GL_FETCH(result, member, name, parameters) fetch(#name, reinterpret_cast<void**>(&gl.member));
+
 void fetchGlEntryPoints()
 {
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
@@ -40,13 +42,11 @@ void fetchGlEntryPoints()
         failf("OpenGL 3.0 is needed, but the driver offers only OpenGL %s (%s).", version,
               reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
 
-        // glNamedRenderbufferStorage is not among them: nothing calls it, and a 3.0 driver need not have it.
-#define VANTREL_GL_FETCH(result, member, name, parameters) fetch(#name, reinterpret_cast<void**>(&gl.member));
+    // glNamedRenderbufferStorage is not among them: nothing calls it, and a 3.0 driver need not have it.
     VANTREL_GL_ENTRY_POINTS(VANTREL_GL_FETCH)
 }
 
 void fetchTrackRenderEntryPoints()
 {
     VANTREL_GL_TRACK_RENDER_ENTRY_POINTS(VANTREL_GL_FETCH)
-#undef VANTREL_GL_FETCH
 }

@@ -237,33 +237,29 @@ void readTrackKinds(SoundPrograms& programs)
 // "#define TRACK_NUMBER n" for a pass, with "#define DRUM_SUBSET m" for a drum subset's, and a #line directive
 // that keeps the driver's line numbers those of the source (GLSL 1.30 numbers the line after "#line 1" as line 2).
 constexpr unsigned allDrums = ~0u;
+char* put(char* out, const char* text)
+{
+    while(*text) *out++ = *text++;
+    return out;
+}
+char* put(char* out, unsigned number)
+{
+    char digits[10];
+    int count = 0;
+    do digits[count++] = char('0' + number % 10);
+    while(number /= 10);
+    while(count) *out++ = digits[--count];
+    return out;
+}
 struct PassDefinitions {
     char text[80];
-    char* out = text;
-    void put(const char* c)
-    {
-        while(*c) *out++ = *c++;
-    }
-    void put(unsigned number)
-    {
-        char digits[10];
-        int count = 0;
-        do digits[count++] = char('0' + number % 10);
-        while(number /= 10);
-        while(count) *out++ = digits[--count];
-    }
     PassDefinitions(int pass, unsigned drums)
     {
-        put("#define TRACK_NUMBER ");
-        if(pass < 0) put("-");
-        put(unsigned(pass < 0 ? -pass : pass));
-        if(drums != allDrums)
-        {
-            put("\n#define DRUM_SUBSET ");
-            put(drums);
-        }
-        put("\n#line 1\n");
-        *out = '\0';
+        char* out = put(text, "#define TRACK_NUMBER ");
+        if(pass < 0) out = put(out, "-");
+        out = put(out, unsigned(pass < 0 ? -pass : pass));
+        if(drums != allDrums) out = put(put(out, "\n#define DRUM_SUBSET "), drums);
+        *put(out, "\n#line 1\n") = '\0';
     }
 };
 

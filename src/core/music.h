@@ -23,8 +23,9 @@ extern GLuint soundFramebuffer;
 
 // The synthesizer's programs, each made from the one source for one pass (see shaders/sound/synth.frag): the
 // plan, which tells which track can sound in which block and holds the search index; one pass per track of the
-// song, which adds the track's notes to the sums of the tracks before it; the mix, which makes the words of the
-// block from the sums. Whoever rebuilds them frees those they replace.
+// song, which adds the track's notes to the sums of the tracks before it; a copy per chain, which carries the sums
+// over the rows where a step adds nothing; the mix, which makes the words of the block from the sums. Whoever
+// rebuilds them frees those they replace.
 constexpr int maxSoundTracks = 32; // the plan's rows; the song compiler accepts no more tracks
 // A drum track's pass also has a program for each of a few subsets of its drums (chosen from the plan when it is
 // drawn): where only the drums of a subset can sound, its pass holds the code of those drums only. Each program is
@@ -86,9 +87,9 @@ void convertBlock(uint16_t* words, size_t count, bool mute);
 // `frames` (blockFrames stereo frames each), at most musicRunBlocks() at once. Leaves the sound target bound with
 // its viewport. blocksDone, when given, hears of the blocks as the GPU gets through their share of the work (it is
 // waited for), at least a block at the default side at a time, the last after the read-back; they add up to `blocks`.
-// trackDrawn, when given, has the run drawn track by track and is called after each track's pass with the target of the track's chain bound over the run
-// (RGBA32F, side x side * blocks: the sums of that track and of the tracks of its kind before it; see synth.frag's
-// chains); a track that cannot sound in these blocks has no pass.
+// trackDrawn, when given, has the run drawn track by track and is called after each track's pass with the target
+// of the track's chain bound over the run (RGBA32F, side x side * blocks: the sums of that track and of the tracks
+// of its kind before it; see synth.frag's chains); a track that cannot sound in these blocks has no pass.
 void renderMusicBlocks(int block, int blocks, uint16_t* frames, void (*blocksDone)(int blocks) = nullptr,
                        void (*trackDrawn)(int track, int blocks) = nullptr);
 void renderMusicBlock(int block, uint16_t* frames);
@@ -96,8 +97,8 @@ void renderMusicBlock(int block, uint16_t* frames);
 int musicRunBlocks();
 
 // Renders every block with the loading screen after each step of the work (a block at the default side).
-// afterBlock, when given, hears of each block done (for progress reports). A capture that needs only stereo frames firstFrame to endFrame - 1 renders
-// only the blocks that hold them.
+// afterBlock, when given, hears of each block done (for progress reports). A capture that needs only stereo
+// frames firstFrame to endFrame - 1 renders only the blocks that hold them.
 void renderMusic(void (*afterBlock)(int blocksDone, int blocksToDo) = nullptr, int32_t firstFrame = 0,
                  int32_t endFrame = INT32_MAX);
 

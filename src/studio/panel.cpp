@@ -11,7 +11,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstdio>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -337,27 +336,6 @@ void problemList()
     ImGui::PopStyleColor();
 }
 
-// The instrument of each song track as the song's notes list them ("track 3 instrument 79"), or -1.
-int instrumentOf(int track)
-{
-    static std::string listed;
-    static std::vector<int> instruments;
-    const std::string& notes = playingSong().notes;
-    if(notes != listed)
-    {
-        listed = notes;
-        instruments.clear();
-        std::istringstream lines(notes);
-        std::string line;
-        int t, instrument;
-        while(std::getline(lines, line))
-            if(std::sscanf(line.c_str(), "track %d instrument %d", &t, &instrument) == 2 &&
-               t == int(instruments.size()))
-                instruments.push_back(instrument);
-    }
-    return track < int(instruments.size()) ? instruments[size_t(track)] : -1;
-}
-
 // Mute, solo and gain of each song track, heard from the stems; a line says when the mix is not the song's.
 void trackMixer()
 {
@@ -382,12 +360,12 @@ void trackMixer()
         ImGui::SetNextItemWidth(120);
         if(ImGui::SliderFloat("##gain", &mix.gain, 0.0f, 2.0f, "gain %.2f")) setTrackGain(t, mix.gain);
         ImGui::SameLine();
-        const int instrument = instrumentOf(t);
+        const std::vector<int>& instruments = playingSong().instruments; // none until the song source is read
         char name[64];
         if(soundPrograms.drumTrack[t])
             std::snprintf(name, sizeof name, "track %d: drums", t);
-        else if(instrument >= 0)
-            std::snprintf(name, sizeof name, "track %d: instrument %d", t, instrument);
+        else if(size_t(t) < instruments.size())
+            std::snprintf(name, sizeof name, "track %d: instrument %d", t, instruments[size_t(t)]);
         else
             std::snprintf(name, sizeof name, "track %d", t);
         if(heard.gain[t] == 0.0f)

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "core/build.h"
 #include "core/screen.h"
@@ -212,4 +214,24 @@ std::string temporaryPath(const std::string& name)
         std::filesystem::temp_directory_path() / ("vantrel-" + std::to_string(getpid()) + "-" + owner);
     std::filesystem::create_directories(dir);
     return (dir / name).string();
+}
+
+std::string readText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+SongFiles compileSongText(const std::string& source, const std::string& name)
+{
+    const std::string txt = temporaryPath(name + ".txt"), bin = temporaryPath(name + ".bin"),
+                      glsl = temporaryPath(name + ".glsl");
+    std::ofstream(txt, std::ios::binary) << source;
+    const std::string command = std::string(VANTREL_SONGC) + " " + txt + " --out " + bin + " --layout " + glsl +
+                                " --production " + VANTREL_SOURCE_DIR + "/shaders/production.txt";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    const std::string data = readText(bin);
+    return {{data.begin(), data.end()}, readText(glsl)};
 }

@@ -59,6 +59,17 @@ int runRender(const std::string& arguments);
 // A fresh path for an output file in the test's temporary directory.
 std::string temporaryPath(const std::string& name);
 
+// The file's bytes (empty when it cannot be read).
+std::string readText(const std::string& path);
+
+// A song source compiled by vantrel-songc with the tree's production, its files named after `name` in the test's
+// temporary directory: the song-data block and the synthesizer's layout include.
+struct SongFiles {
+    std::vector<unsigned char> block;
+    std::string layout;
+};
+SongFiles compileSongText(const std::string& source, const std::string& name);
+
 // What a shell command writes on its standard output.
 inline std::string commandOutput(const std::string& command)
 {

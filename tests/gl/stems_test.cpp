@@ -5,9 +5,7 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <regex>
-#include <sstream>
 
 #include "core/gl_objects.h"
 #include "core/music.h"
@@ -16,14 +14,6 @@
 #include "studio/stems.h"
 
 namespace {
-
-std::string readText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // The build's song with the gains of `silenced` tracks at 0, compiled: its song-data block.
 std::vector<unsigned char> songWithout(const std::vector<int>& silenced)
@@ -38,14 +28,7 @@ std::vector<unsigned char> songWithout(const std::vector<int>& silenced)
         const std::string text = found.str();
         song.replace(size_t(found.position()), text.size(), text.substr(0, text.rfind(' ') + 1) + "0");
     }
-    const std::string source = temporaryPath("stems_song.txt"), bin = temporaryPath("stems_song.bin");
-    std::ofstream(source, std::ios::binary) << song;
-    const std::string command = std::string(VANTREL_SONGC) + " " + source + " --out " + bin + " --layout " +
-                                temporaryPath("stems_song.glsl") + " --production " + VANTREL_SOURCE_DIR +
-                                "/shaders/production.txt";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
-    const std::string data = readText(bin);
-    return {data.begin(), data.end()};
+    return compileSongText(song, "stems_song").block;
 }
 
 // The build's synthesizer drawn track by track at side 256 (the studio's blocks of 1.5 s), for song data `block`.

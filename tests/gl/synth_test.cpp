@@ -6,9 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <numeric>
-#include <sstream>
 
 #include "core/gl_objects.h"
 #include "core/music.h"
@@ -22,39 +20,30 @@ const double pi = std::acos(-1.0);
 // The song data goes on unit 1 here: the harness draws with its float target bound on unit 0.
 const int dataUnit = 1;
 
-std::string readText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// The test song compiled once: its song-data block and the synthesizer with the song's layout in place of
-// the include line, as the build's embedding step does it.
+// A song compiled: its song-data block and the synthesizer with the song's layout in place of the include line,
+// as the build's embedding step does it.
 struct TestSong {
     std::vector<unsigned char> block;
     std::string synth;
 };
 
+// The song source `source` compiled (its files named after `name`), with the general form made for its layout.
+TestSong compiledSong(const std::string& source, const std::string& name)
+{
+    const SongFiles files = compileSongText(source, name);
+    TestSong song = {files.block, readText(std::string(VANTREL_SOURCE_DIR) + "/shaders/sound/synth.frag")};
+    const std::string include = "#include \"song_layout.glsl\"\n";
+    const size_t at = song.synth.find(include);
+    EXPECT_NE(at, std::string::npos) << "synth.frag has no layout include";
+    if(at != std::string::npos) song.synth.replace(at, include.size(), files.layout);
+    return song;
+}
+
+// The test song (tests/data/sequencer_song.txt), compiled once.
 const TestSong& testSong()
 {
-    static TestSong song = [] {
-        TestSong s;
-        const std::string bin = temporaryPath("sequencer_song.bin"), glsl = temporaryPath("sequencer_song.glsl");
-        const std::string command = std::string(VANTREL_SONGC) + " " + VANTREL_SOURCE_DIR +
-                                    "/tests/data/sequencer_song.txt --out " + bin + " --layout " + glsl +
-                                    " --production " + VANTREL_SOURCE_DIR + "/shaders/production.txt";
-        EXPECT_EQ(std::system(command.c_str()), 0) << command;
-        const std::string data = readText(bin);
-        s.block.assign(data.begin(), data.end());
-        s.synth = readText(std::string(VANTREL_SOURCE_DIR) + "/shaders/sound/synth.frag");
-        const std::string include = "#include \"song_layout.glsl\"\n";
-        const size_t at = s.synth.find(include);
-        EXPECT_NE(at, std::string::npos) << "synth.frag has no layout include";
-        if(at != std::string::npos) s.synth.replace(at, include.size(), readText(glsl));
-        return s;
-    }();
+    static const TestSong song =
+        compiledSong(readText(std::string(VANTREL_SOURCE_DIR) + "/tests/data/sequencer_song.txt"), "sequencer_song");
     return song;
 }
 
@@ -750,24 +739,6 @@ TEST(SynthEncoding, PixelsMapToSampleIndices)
 
 // ---- the passes: the plan, and the song drawn track by track ----
 
-// The song at `songPath` compiled, with the general form made for its layout.
-TestSong compiledSong(const std::string& source, const std::string& name)
-{
-    TestSong song;
-    const std::string txt = temporaryPath(name + ".txt"), bin = temporaryPath(name + ".bin"),
-                      glsl = temporaryPath(name + ".glsl");
-    std::ofstream(txt) << source;
-    const std::string command = std::string(VANTREL_SONGC) + " " + txt + " --out " + bin + " --layout " + glsl +
-                                " --production " + VANTREL_SOURCE_DIR + "/shaders/production.txt";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
-    const std::string data = readText(bin);
-    song.block.assign(data.begin(), data.end());
-    song.synth = readText(std::string(VANTREL_SOURCE_DIR) + "/shaders/sound/synth.frag");
-    const std::string include = "#include \"song_layout.glsl\"\n";
-    song.synth.replace(song.synth.find(include), include.size(), readText(glsl));
-    return song;
-}
-
 TEST(SynthPlan, IndexHoldsTheRunningMaximaOfTheEndsAndTheTracksWhereTheySound)
 {
     const TestSong song = compiledSong(R"(track 0 instrument 72 gain 1 release 0.5 slide 0
@@ -943,12 +914,20 @@ struct RunReports {
     void (*useProgram)(GLuint);
 } runReports;
 
+// Whether the program draws a track's notes: a track's own or one of its drum subsets'.
+bool isTrackPass(GLuint program)
+{
+    for(int t = 0; program && t < maxSoundTracks; ++t)
+        if(program == soundPrograms.tracks[t] ||
+           std::count(std::begin(soundPrograms.drumSubsets[t]), std::end(soundPrograms.drumSubsets[t]), program))
+            return true;
+    return false;
+}
+
 void countTrackDraw(GLuint program)
 {
     runReports.useProgram(program);
-    if(std::find(std::begin(soundPrograms.tracks), std::end(soundPrograms.tracks), program) ==
-       std::end(soundPrograms.tracks))
-        return;
+    if(!isTrackPass(program)) return;
     GLint viewport[4];
     constexpr GLenum GL_VIEWPORT = 0x0BA2;
     glGetIntegerv(GL_VIEWPORT, viewport);

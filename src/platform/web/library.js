@@ -33,9 +33,9 @@ mergeInto(LibraryManager.library, {
   // The whole soundtrack in one buffer, played by one buffer source at a time: a pause stops it where the sound
   // stops, and the next source starts from that frame. The clock counts what the listener hears: the context's
   // time at the output (its output timestamp, or its time less the output latency, whichever is later; in Firefox
-  // its own time, see vantrelHeardTime). A context
-  // that is not running soon after "Party!" (a browser without a working sound device) is given up: the show
-  // goes on silently on a clock of the page's own, and says so once, as it does without a context at all.
+  // its own time, see vantrelHeardTime). A context that is not running soon after "Party!" (a browser without a
+  // working sound device) is given up: the show goes on silently on a clock of the page's own, and says so once,
+  // as it does without a context at all.
   $vantrelAudio: {
     frameCount: 0, rate: 0, buffer: null,
     context: null, source: null,

@@ -144,9 +144,9 @@ void linkProgram(GLuint program)
     emscripten_glLinkProgram(program);
 }
 
-// The entry points the core fetches (VANTREL_GL_ENTRY_POINTS and VANTREL_GL_TRACK_RENDER_ENTRY_POINTS in core/gl.h), WebGL's own, and ahead of them the
-// stand-ins for the calls WebGL 2 takes otherwise. Naming only these lets the linker leave the rest of
-// Emscripten's WebGL out.
+// The entry points the core fetches (VANTREL_GL_ENTRY_POINTS and VANTREL_GL_TRACK_RENDER_ENTRY_POINTS in
+// core/gl.h), WebGL's own, and ahead of them the stand-ins for the calls WebGL 2 takes otherwise. Naming only
+// these lets the linker leave the rest of Emscripten's WebGL out.
 struct EntryPoint {
     const char* name;
     void* function;
