@@ -19,6 +19,7 @@ const float pi = acos(-1.);
 float a,       // aspect ratio, width/height
     pulse,     // the beat pulse, 0 to 1
     ind;       // cell value of the last graf evaluation
+bool below;    // whether scene gives a lower bound on its distance, without the cost of the letters' curves
 
 void rand(in vec2 x, out float n);
 void lfnoise(in vec2 t, out float n);
@@ -37,11 +38,15 @@ float sm(float d)
 }
 
 // One stroke from the cell's bottom (sy = -1) or top (sy = 1) edge to the joint pc: straight when r < 0.5,
-// else a quadratic curve whose control point lies on that edge straight below or above the joint.
+// else a quadratic curve whose control point lies on that edge straight below or above the joint. Below, the
+// curve's distance is bounded by that of the box of its ends, which holds the curve (its control point is a
+// corner of the box) and so the point of it that dspline2 measures to.
 void grafstroke(in vec2 y, in vec2 hs, in vec2 pc, in float r, in float sy, out float d)
 {
+    vec2 p0 = vec2(hs.x*(4.*(r-.5)-1.), sy*hs.y);
     if(r < .5) dlinesegment(y, vec2(hs.x*(4.*r-1.), sy*hs.y), pc, d);
-    else dspline2(y, vec2(hs.x*(4.*(r-.5)-1.), sy*hs.y), vec2(pc.x, sy*hs.y), pc, d);
+    else if(below) d = length(max(max(min(p0, pc)-y, y-max(p0, pc)), 0.));
+    else dspline2(y, p0, vec2(pc.x, sy*hs.y), pc, d);
 }
 
 // Signed 2D distance to the letter strokes: one glyph per cell of the given size along the band whose
@@ -76,7 +81,10 @@ void graf(in vec2 x, in vec2 size, in float w, out float dst)
     stroke(dst, w+.08*k, dst);
 }
 
-// Distance and material at x: 1 = floor plane at z = -0.05, 2 = letters.
+// Distance and material at x: 1 = floor plane at z = -0.05, 2 = letters. Below, the distance is at most the
+// scene's: a curve's bound is at most its distance, and every step after the strokes' distances (never negative)
+// is non-decreasing in them: their minimum, the stroke widths, the slabs, the smooth minima, the blend and the
+// union with the floor.
 void scene(in vec3 x, out vec2 sdf)
 {
     float m;
@@ -161,10 +169,20 @@ void mainImage(out vec4 fragColor, in vec2 fragCoord)
         col = c.yyy;
     vec2 s;
 
-    // march from the plane z = 0.08, above every letter
+    // March from the plane z = 0.08, above every letter. While the scene's distance is bounded from below by more
+    // than the step .005 (with a margin for rounding), the step is .005 and nothing is hit: those first steps take
+    // the bound, and the rest the whole scene (a software renderer runs a loop only for as many passes as its
+    // pixels need, and the compiler leaves the other case's code out of each loop).
     float d = -(o.z-.08)/dir.z;
     bool hit = false;
-    for(int i = 0; i < 150; ++i)
+    int i = 0;
+    for(below = true; i < 150; ++i)
+    {
+        scene(o+d*dir, s);
+        if(s.x < .0051) break;
+        d += .005;
+    }
+    for(below = false; i < 150; ++i)
     {
         x = o+d*dir;
         scene(x, s);

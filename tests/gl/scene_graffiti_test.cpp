@@ -171,6 +171,28 @@ TEST(GraffitiScene, FadesInAndOutAreRealFades)
     expectFade(embedded::graffitiShader, graffitiUnits, 49.655f, 48.655f);
 }
 
+// The march's first steps, taken against a lower bound on the scene's distance, change no pixel: the picture is
+// the one of the march against the whole scene from the start, while the letters grow in and once they stand.
+TEST(GraffitiScene, StepsAgainstTheBoundDrawTheWholeScenesPicture)
+{
+    std::string text = embedded::graffitiShader.text;
+    const std::string boundSteps = "for(below = true; i < 150; ++i)";
+    const size_t at = text.find(boundSteps);
+    ASSERT_NE(at, std::string::npos) << "the march's steps against the bound are written differently now";
+    text.replace(at, boundSteps.size(), "for(below = true; i < 0; ++i)");
+    const ShaderSource wholeScene = {"graffiti without the bound", text.c_str(), int(text.size())};
+    for(float time : {21.f, 25.f, 30.f, 43.f})
+    {
+        const ScenePicture got = renderScene(embedded::graffitiShader, graffitiUnits, time, 480, 270),
+                           want = renderScene(wholeScene, graffitiUnits, time, 480, 270);
+        ASSERT_EQ(got.pixels.size(), want.pixels.size());
+        ASSERT_FALSE(got.pixels.empty());
+        size_t differing = 0;
+        for(size_t i = 0; i < got.pixels.size(); ++i) differing += got.pixels[i] != want.pixels[i];
+        EXPECT_EQ(differing, 0u) << "pixels at " << time << " s";
+    }
+}
+
 // The programs of the scene's early time ranges, which leave out the letter code that cannot show there, draw
 // the picture of the program for every time at each time of their range.
 TEST(GraffitiScene, EarlyRangeProgramsDrawTheWholeProgramsPicture)
