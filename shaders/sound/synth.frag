@@ -385,7 +385,7 @@ float echo79(int tap, float Bprog, float L, float rel)
 }
 
 // The taps first to end - 1 of one train. The delays ascend, so the open echoes form one range, and only that
-// range is evaluated.
+// range is evaluated, by a loop that ends in its last pass (see play_track).
 float train79(int first, int end, float t, float B, float Bprog, float f, float vel, float L, float tL, float rel)
 {
     int lo = end, hi = first - 1;
@@ -395,11 +395,12 @@ float train79(int first, int end, float t, float B, float Bprog, float f, float 
             hi = tap;
         }
     float sum = 0.;
-    for (int tap = lo; tap <= hi; ++tap) {
+    int tap = lo;
+    if (tap <= hi) do {
         float e = echo79(tap, Bprog, L, rel);
         if (e == 0.) continue;
         sum += gain79[tap]*e*voice79(t - SPB*delay79[tap], B, f, vel, tL);
-    }
+    } while (++tap <= hi);
     return sum;
 }
 
@@ -505,7 +506,7 @@ float K22(float t)
 float q7(float t) { return floor(5024.*t + .5)/5024.; }
 
 // Seven echoes of the blip, half a beat apart; a closed echo adds exactly 0, and only the range of open echoes
-// is evaluated.
+// is evaluated (as in train79).
 const float gain7[7] = float[7](1., .31, .097, .030, .0094, .0029, .0009);
 
 float echo7(int tap, float Bprog, float L, float rel)
@@ -522,7 +523,8 @@ float drum7(float t, float Bprog, float vel, float L, float rel)
             hi = tap;
         }
     float taps = 0.;
-    for (int tap = lo; tap <= hi; ++tap) {
+    int tap = lo;
+    if (tap <= hi) do {
         float d = .5*float(tap);
         float b = Bprog - d;
         float e = echo7(tap, Bprog, L, rel);
@@ -530,7 +532,7 @@ float drum7(float t, float Bprog, float vel, float L, float rel)
         float q = q7(t - SPB*d);
         float p = (2.*fract(30.*q + .4) - 1.) + clip((1. + 1.)*lpnoise(q, 666.)) + _sin(1666.*q);
         taps += gain7[tap]*e*_sin_((400. + 1111.*theta(b)*exp(-1.45*b))*q, p);
-    }
+    } while (++tap <= hi);
     return vel*.4*env_AHDSR(Bprog, L, .09, 0., .1, 1., 0.)*taps;
 }
 
@@ -718,7 +720,11 @@ void play_track(int trk, int syn, int drumSet, float BT, inout vec4 sums, inout 
     int modU = upper_module(tsep0, tsep1, BT);
     int modL = lower_module(tsep0, tsep1, BT, rel);
 
-    for (int _mod = modL; _mod <= modU; ++_mod) {
+    // These loops, and those of a note's channels, end in their last pass: llvmpipe runs the passes of a loop until no
+    // lane is left in it, so a loop that tests at the start of a pass runs one more, with every lane masked, to find
+    // that all are done; for a note loop that is the cost of another note.
+    int _mod = modL;
+    if (_mod <= modU) do {
         float B = BT - mod_on(_mod); // beats since the module's start
         int ptn = mod_ptn(_mod);
         int psep0 = ptn_sep(ptn);
@@ -733,7 +739,8 @@ void play_track(int trk, int syn, int drumSet, float BT, inout vec4 sums, inout 
             first = max(noteL, first_sounding_drum(psep0, psep1, B));
         }
 
-        for (int note = first; note <= noteU; ++note) {
+        int note = first;
+        if (note <= noteU) do {
             int d = 0;
             if (drums) {
                 d = int(note_pitch(note));
@@ -775,13 +782,15 @@ void play_track(int trk, int syn, int drumSet, float BT, inout vec4 sums, inout 
                 // One channel per pass (left from _t, right from _t2): one call site keeps the program small. The pass
                 // count comes from the song data, so that the compiler unrolls nothing: unrolled, the left channel's
                 // time would show as Bprog*SPB, and the drums' constants would be folded into it in some tracks'
-                // programs and not in others, which rounds differently from the general form.
+                // programs and not in others, which rounds differently from the general form. The last pass ends the
+                // loop (see the loops above); written as do-while, the loop showed the compiler ch == 0 in its first.
                 int channels = number == DRUM_INDEX ? 2 : 0;
                 vec2 hit = vec2(0.);
                 for (int ch = 0; ch < channels; ++ch) {
                     float v = drum(drumSet, d, ch == 0 ? _t : _t2, B, Bprog, vel, L, rel);
                     if (ch == 0) hit.x = v;
                     else hit.y = v;
+                    if (ch + 1 == channels) break;
                 }
                 sums.z += amtL*s_atan(env*hit.x);
                 sums.w += amtR*s_atan(env*hit.y);
@@ -800,14 +809,16 @@ void play_track(int trk, int syn, int drumSet, float BT, inout vec4 sums, inout 
                 // Bprog*SPB would let it fold the instrument's constants into SPB, which rounds differently from
                 // the general form. Instrument 13 has no stereo delay: one pass gives both channels.
                 int channels = number == 13 ? 1 : 2;
-                for (int ch = 0; ch < channels; ++ch)
+                for (int ch = 0; ch < channels; ++ch) {
                     synth[ch] = instrument(syn, number, ch == 0 ? _t : _t2, B, BT, Bprog, f, vel, L, tL, rel);
+                    if (ch + 1 == channels) break;
+                }
                 if (channels == 1) synth.y = synth.x;
             }
             sums.x += amtL*s_atan(norm*env*synth.x);
             sums.y += amtR*s_atan(norm*env*synth.y);
-        }
-    }
+        } while (++note <= noteU);
+    } while (++_mod <= modU);
 }
 
 // The stereo frame from the sums of every track: the sidechain gain ducks only the synthesizer sums, also those
