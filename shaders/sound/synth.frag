@@ -161,12 +161,24 @@ vec2 MADD(vec2 t, float f, float p0, int NMAX, int NINC, int mixRange, float MIX
     float IRESQ = keyF == 1 ? 1./RES_Q : 1./(RES_Q*f);
     vec2 p = f*t;
     vec2 ret = vec2(0.);
-    for (int N = 1; N <= NMAX; N += NINC) {
-        float c = comp_mix(N, mixRange, MIX, PW);
-        float r = (float(N)*f - CO)*IRESQ;
-        float filter_N = inversesqrt(1. + pow(float(N)*INR, NDECAY)) + RES*exp(-r*r); // (1 + (N INR)^NDECAY)^-1/2
-        if (abs(filter_N*c) < 1e-6) break;
-        ret += c*filter_N*(_sin_(float(N)*p, p0) + _sin_(float(N)*p*(1. + DET), p0));
+    // Four partials a pass, the inner loop unrolled by the compiler: a partial's weight is a long chain of dependent
+    // operations (a division, a logarithm, exponentials, a square root), which with one partial a pass the CPU could
+    // hardly overlap with the next partial's; the four of a pass are interleaved, and the pass's masking and exit test
+    // are paid once for four. The pass that reaches NMAX ends the loop itself (see play_track's loops).
+    for (int N0 = 1; N0 <= NMAX; N0 += 4*NINC) {
+        bool done = false;
+        for (int k = 0; k < 4; ++k) {
+            int N = N0 + k*NINC;
+            float c = comp_mix(N, mixRange, MIX, PW);
+            float r = (float(N)*f - CO)*IRESQ;
+            float filter_N = inversesqrt(1. + pow(float(N)*INR, NDECAY)) + RES*exp(-r*r); // (1 + (N INR)^NDECAY)^-1/2
+            if (N > NMAX || abs(filter_N*c) < 1e-6) {
+                done = true;
+                break;
+            }
+            ret += c*filter_N*(_sin_(float(N)*p, p0) + _sin_(float(N)*p*(1. + DET), p0));
+        }
+        if (done || N0 + 4*NINC > NMAX) break;
     }
     return vec2(s_atan(ret.x), s_atan(ret.y));
 }
