@@ -126,16 +126,17 @@ float waveshape(float s, float amt, float A, float B, float C, float D, float E)
     return m*mix(s, w, amt);
 }
 
-// Amplitude of partial N of the basic waveforms.
-float comp_SAW(int N, float inv_N) { return inv_N*minus1hochN(N); }
-float comp_TRI(int N, float inv_N) { return N % 2 == 0 ? 0. : inv_N*inv_N*minus1hochNminus1halbe(N); }
-float comp_SQU(int N, float inv_N, float PW)
+// Amplitude of partial N of the basic waveforms, with its signs and zeros from n4 = N % 4: MADD knows n4 of each
+// partial of its pass as a constant, and the compiler folds them.
+float comp_SAW(int n4, float inv_N) { return inv_N*minus1hochN(n4); }
+float comp_TRI(int n4, float inv_N) { return n4 % 2 == 0 ? 0. : inv_N*inv_N*minus1hochNminus1halbe(n4); }
+float comp_SQU(int n4, float inv_N, float PW)
 {
-    return N % 2 == 0 ? 0. : inv_N*(1. - minus1hochNminus1halbe(N))*_sin(PW);
+    return n4 % 2 == 0 ? 0. : inv_N*(1. - minus1hochNminus1halbe(n4))*_sin(PW);
 }
-float comp_HAE(int N, float inv_N, float PW)
+float comp_HAE(int N, int n4, float inv_N, float PW)
 {
-    return N % 2 == 0 ? 0. : inv_N*(minus1hochN(N)*_sin(PW*float(N) + .25) - 1.);
+    return n4 % 2 == 0 ? 0. : inv_N*(minus1hochN(n4)*_sin(PW*float(N) + .25) - 1.);
 }
 
 // Saw at MIX -1, triangle at 0, square between, towards the HAE shape from 1 to 2. The range of MIX that a
@@ -143,12 +144,12 @@ float comp_HAE(int N, float inv_N, float PW)
 const int MIX_BELOW_0 = 0, MIX_0_TO_1 = 1, MIX_FROM_1 = 2;
 int mix_range(float MIX) { return MIX < 0. ? MIX_BELOW_0 : MIX < 1. ? MIX_0_TO_1 : MIX_FROM_1; }
 
-float comp_mix(int N, int range, float MIX, float PW)
+float comp_mix(int N, int n4, int range, float MIX, float PW)
 {
     float inv_N = 1./float(N);
-    if (range == MIX_BELOW_0) return (MIX + 1.)*comp_TRI(N, inv_N) + (-MIX)*comp_SAW(N, inv_N);
-    if (range == MIX_0_TO_1) return MIX*comp_TRI(N, inv_N) + (1. - MIX)*comp_SQU(N, inv_N, PW);
-    return (MIX - 1.)*comp_HAE(N, inv_N, PW) + (2. - MIX)*comp_SQU(N, inv_N, PW);
+    if (range == MIX_BELOW_0) return (MIX + 1.)*comp_TRI(n4, inv_N) + (-MIX)*comp_SAW(n4, inv_N);
+    if (range == MIX_0_TO_1) return MIX*comp_TRI(n4, inv_N) + (1. - MIX)*comp_SQU(n4, inv_N, PW);
+    return (MIX - 1.)*comp_HAE(N, n4, inv_N, PW) + (2. - MIX)*comp_SQU(n4, inv_N, PW);
 }
 
 // Additive oscillator with a low-pass and a resonance, for both channels' times at once (the partials'
@@ -169,7 +170,7 @@ vec2 MADD(vec2 t, float f, float p0, int NMAX, int NINC, int mixRange, float MIX
         bool done = false;
         for (int k = 0; k < 4; ++k) {
             int N = N0 + k*NINC;
-            float c = comp_mix(N, mixRange, MIX, PW);
+            float c = comp_mix(N, (1 + k*NINC) % 4, mixRange, MIX, PW); // N0 % 4 == 1
             float r = (float(N)*f - CO)*IRESQ;
             float filter_N = inversesqrt(1. + pow(float(N)*INR, NDECAY)) + RES*exp(-r*r); // (1 + (N INR)^NDECAY)^-1/2
             if (N > NMAX || abs(filter_N*c) < 1e-6) {
@@ -199,7 +200,7 @@ float BADD(float t, float f, float p0, float MIX, float AMP, float FPEAK, float 
     float ret = 0.;
     for (int N = int(lo); N < int(hi); ++N) {
         float r = (float(N)*f - FPEAK)/BW;
-        ret += comp_mix(N, mix_range(MIX), MIX, PW)*exp(-r*r)
+        ret += comp_mix(N, N % 4, mix_range(MIX), MIX, PW)*exp(-r*r)
              *(_sin_(float(N)*p, p0) + _sin_(float(N)*p*(1. + DET), p0));
     }
     return s_atan(AMP*ret);
