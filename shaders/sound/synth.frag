@@ -630,7 +630,8 @@ float songIndex(int i) { return texelFetch(iPlan, ivec2(i % PLAN_WIDTH, PLAN_IND
 // Window searches. Modules of a track and notes of a pattern are ordered by start. The general form scans
 // from the first entry: an entry that has not started yet is processed when the scan stops at the first one,
 // with B < 0 (silent). A track's pass halves: the running maxima of the ends in the index ascend with the
-// entries, so each search counts the entries behind BT or B, which gives what the scan gives.
+// entries, so each search counts the entries behind BT or B, which gives what the scan gives; the halving ends in
+// its last pass (see play_track's loops).
 
 // Last module that has started strictly before BT, or the track's first.
 int upper_module(int tsep0, int tsep1, float BT)
@@ -641,11 +642,11 @@ int upper_module(int tsep0, int tsep1, float BT)
         return m;
     }
     int lo = tsep0 + 1, hi = tsep1;
-    while (lo < hi) {
+    if (lo < hi) do {
         int mid = (lo + hi)/2;
         if (BT > mod_on(mid)) lo = mid + 1;
         else hi = mid;
-    }
+    } while (lo < hi);
     return lo - 1;
 }
 
@@ -658,11 +659,11 @@ int lower_module(int tsep0, int tsep1, float BT, float rel)
         return m;
     }
     int lo = tsep0, hi = tsep1 - 1;
-    while (lo < hi) {
+    if (lo < hi) do {
         int mid = (lo + hi)/2;
         if (BT >= songIndex(MOD_END_MAX_OFF + mid) + rel) lo = mid + 1;
         else hi = mid;
-    }
+    } while (lo < hi);
     return lo;
 }
 
@@ -674,11 +675,11 @@ int upper_note(int psep0, int psep1, float B)
         return n;
     }
     int lo = psep0 + 1, hi = psep1;
-    while (lo < hi) {
+    if (lo < hi) do {
         int mid = (lo + hi)/2;
         if (B > note_on(mid)) lo = mid + 1;
         else hi = mid;
-    }
+    } while (lo < hi);
     return lo - 1;
 }
 
@@ -690,11 +691,11 @@ int lower_note(int psep0, int psep1, float B, float rel)
         return n;
     }
     int lo = psep0, hi = psep1 - 1;
-    while (lo < hi) {
+    if (lo < hi) do {
         int mid = (lo + hi)/2;
         if (B >= songIndex(NOTE_END_MAX_OFF + mid) + rel) lo = mid + 1;
         else hi = mid;
-    }
+    } while (lo < hi);
     return lo;
 }
 
@@ -704,11 +705,11 @@ int first_sounding_drum(int psep0, int psep1, float B)
 {
     if (!SPECIALISED) return psep0;
     int lo = psep0, hi = psep1;
-    while (lo < hi) {
+    if (lo < hi) do {
         int mid = (lo + hi)/2;
         if (B >= songIndex(DRUM_END_MAX_OFF + mid)) lo = mid + 1;
         else hi = mid;
-    }
+    } while (lo < hi);
     return lo;
 }
 
