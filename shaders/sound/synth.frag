@@ -126,16 +126,17 @@ float waveshape(float s, float amt, float A, float B, float C, float D, float E)
     return m*mix(s, w, amt);
 }
 
-// Amplitude of partial N of the basic waveforms.
-float comp_SAW(int N, float inv_N) { return inv_N*minus1hochN(N); }
-float comp_TRI(int N, float inv_N) { return N % 2 == 0 ? 0. : inv_N*inv_N*minus1hochNminus1halbe(N); }
-float comp_SQU(int N, float inv_N, float PW)
+// Amplitude of partial N of the basic waveforms, with its signs and zeros from n4 = N % 4: MADD knows n4 of each
+// partial of its pass as a constant, and the compiler folds them.
+float comp_SAW(int n4, float inv_N) { return inv_N*minus1hochN(n4); }
+float comp_TRI(int n4, float inv_N) { return n4 % 2 == 0 ? 0. : inv_N*inv_N*minus1hochNminus1halbe(n4); }
+float comp_SQU(int n4, float inv_N, float PW)
 {
-    return N % 2 == 0 ? 0. : inv_N*(1. - minus1hochNminus1halbe(N))*_sin(PW);
+    return n4 % 2 == 0 ? 0. : inv_N*(1. - minus1hochNminus1halbe(n4))*_sin(PW);
 }
-float comp_HAE(int N, float inv_N, float PW)
+float comp_HAE(int N, int n4, float inv_N, float PW)
 {
-    return N % 2 == 0 ? 0. : inv_N*(minus1hochN(N)*_sin(PW*float(N) + .25) - 1.);
+    return n4 % 2 == 0 ? 0. : inv_N*(minus1hochN(n4)*_sin(PW*float(N) + .25) - 1.);
 }
 
 // Saw at MIX -1, triangle at 0, square between, towards the HAE shape from 1 to 2. The range of MIX that a
@@ -143,12 +144,12 @@ float comp_HAE(int N, float inv_N, float PW)
 const int MIX_BELOW_0 = 0, MIX_0_TO_1 = 1, MIX_FROM_1 = 2;
 int mix_range(float MIX) { return MIX < 0. ? MIX_BELOW_0 : MIX < 1. ? MIX_0_TO_1 : MIX_FROM_1; }
 
-float comp_mix(int N, int range, float MIX, float PW)
+float comp_mix(int N, int n4, int range, float MIX, float PW)
 {
     float inv_N = 1./float(N);
-    if (range == MIX_BELOW_0) return (MIX + 1.)*comp_TRI(N, inv_N) + (-MIX)*comp_SAW(N, inv_N);
-    if (range == MIX_0_TO_1) return MIX*comp_TRI(N, inv_N) + (1. - MIX)*comp_SQU(N, inv_N, PW);
-    return (MIX - 1.)*comp_HAE(N, inv_N, PW) + (2. - MIX)*comp_SQU(N, inv_N, PW);
+    if (range == MIX_BELOW_0) return (MIX + 1.)*comp_TRI(n4, inv_N) + (-MIX)*comp_SAW(n4, inv_N);
+    if (range == MIX_0_TO_1) return MIX*comp_TRI(n4, inv_N) + (1. - MIX)*comp_SQU(n4, inv_N, PW);
+    return (MIX - 1.)*comp_HAE(N, n4, inv_N, PW) + (2. - MIX)*comp_SQU(n4, inv_N, PW);
 }
 
 // Additive oscillator with a low-pass and a resonance, for both channels' times at once (the partials'
@@ -161,12 +162,24 @@ vec2 MADD(vec2 t, float f, float p0, int NMAX, int NINC, int mixRange, float MIX
     float IRESQ = keyF == 1 ? 1./RES_Q : 1./(RES_Q*f);
     vec2 p = f*t;
     vec2 ret = vec2(0.);
-    for (int N = 1; N <= NMAX; N += NINC) {
-        float c = comp_mix(N, mixRange, MIX, PW);
-        float r = (float(N)*f - CO)*IRESQ;
-        float filter_N = inversesqrt(1. + pow(float(N)*INR, NDECAY)) + RES*exp(-r*r); // (1 + (N INR)^NDECAY)^-1/2
-        if (abs(filter_N*c) < 1e-6) break;
-        ret += c*filter_N*(_sin_(float(N)*p, p0) + _sin_(float(N)*p*(1. + DET), p0));
+    // Four partials a pass, the inner loop unrolled by the compiler: a partial's weight is a long chain of dependent
+    // operations (a division, a logarithm, exponentials, a square root), which with one partial a pass the CPU could
+    // hardly overlap with the next partial's; the four of a pass are interleaved, and the pass's masking and exit test
+    // are paid once for four. The pass that reaches NMAX ends the loop itself (see play_track's loops).
+    for (int N0 = 1; N0 <= NMAX; N0 += 4*NINC) {
+        bool done = false;
+        for (int k = 0; k < 4; ++k) {
+            int N = N0 + k*NINC;
+            float c = comp_mix(N, (1 + k*NINC) % 4, mixRange, MIX, PW); // N0 % 4 == 1
+            float r = (float(N)*f - CO)*IRESQ;
+            float filter_N = inversesqrt(1. + pow(float(N)*INR, NDECAY)) + RES*exp(-r*r); // (1 + (N INR)^NDECAY)^-1/2
+            if (N > NMAX || abs(filter_N*c) < 1e-6) {
+                done = true;
+                break;
+            }
+            ret += c*filter_N*(_sin_(float(N)*p, p0) + _sin_(float(N)*p*(1. + DET), p0));
+        }
+        if (done || N0 + 4*NINC > NMAX) break;
     }
     return vec2(s_atan(ret.x), s_atan(ret.y));
 }
@@ -187,7 +200,7 @@ float BADD(float t, float f, float p0, float MIX, float AMP, float FPEAK, float 
     float ret = 0.;
     for (int N = int(lo); N < int(hi); ++N) {
         float r = (float(N)*f - FPEAK)/BW;
-        ret += comp_mix(N, mix_range(MIX), MIX, PW)*exp(-r*r)
+        ret += comp_mix(N, N % 4, mix_range(MIX), MIX, PW)*exp(-r*r)
              *(_sin_(float(N)*p, p0) + _sin_(float(N)*p*(1. + DET), p0));
     }
     return s_atan(AMP*ret);
@@ -385,7 +398,7 @@ float echo79(int tap, float Bprog, float L, float rel)
 }
 
 // The taps first to end - 1 of one train. The delays ascend, so the open echoes form one range, and only that
-// range is evaluated.
+// range is evaluated, by a loop that ends in its last pass (see play_track).
 float train79(int first, int end, float t, float B, float Bprog, float f, float vel, float L, float tL, float rel)
 {
     int lo = end, hi = first - 1;
@@ -395,11 +408,12 @@ float train79(int first, int end, float t, float B, float Bprog, float f, float 
             hi = tap;
         }
     float sum = 0.;
-    for (int tap = lo; tap <= hi; ++tap) {
+    int tap = lo;
+    if (tap <= hi) do {
         float e = echo79(tap, Bprog, L, rel);
         if (e == 0.) continue;
         sum += gain79[tap]*e*voice79(t - SPB*delay79[tap], B, f, vel, tL);
-    }
+    } while (++tap <= hi);
     return sum;
 }
 
@@ -505,7 +519,7 @@ float K22(float t)
 float q7(float t) { return floor(5024.*t + .5)/5024.; }
 
 // Seven echoes of the blip, half a beat apart; a closed echo adds exactly 0, and only the range of open echoes
-// is evaluated.
+// is evaluated (as in train79).
 const float gain7[7] = float[7](1., .31, .097, .030, .0094, .0029, .0009);
 
 float echo7(int tap, float Bprog, float L, float rel)
@@ -522,7 +536,8 @@ float drum7(float t, float Bprog, float vel, float L, float rel)
             hi = tap;
         }
     float taps = 0.;
-    for (int tap = lo; tap <= hi; ++tap) {
+    int tap = lo;
+    if (tap <= hi) do {
         float d = .5*float(tap);
         float b = Bprog - d;
         float e = echo7(tap, Bprog, L, rel);
@@ -530,7 +545,7 @@ float drum7(float t, float Bprog, float vel, float L, float rel)
         float q = q7(t - SPB*d);
         float p = (2.*fract(30.*q + .4) - 1.) + clip((1. + 1.)*lpnoise(q, 666.)) + _sin(1666.*q);
         taps += gain7[tap]*e*_sin_((400. + 1111.*theta(b)*exp(-1.45*b))*q, p);
-    }
+    } while (++tap <= hi);
     return vel*.4*env_AHDSR(Bprog, L, .09, 0., .1, 1., 0.)*taps;
 }
 
@@ -615,7 +630,8 @@ float songIndex(int i) { return texelFetch(iPlan, ivec2(i % PLAN_WIDTH, PLAN_IND
 // Window searches. Modules of a track and notes of a pattern are ordered by start. The general form scans
 // from the first entry: an entry that has not started yet is processed when the scan stops at the first one,
 // with B < 0 (silent). A track's pass halves: the running maxima of the ends in the index ascend with the
-// entries, so each search counts the entries behind BT or B, which gives what the scan gives.
+// entries, so each search counts the entries behind BT or B, which gives what the scan gives; the halving ends in
+// its last pass (see play_track's loops).
 
 // Last module that has started strictly before BT, or the track's first.
 int upper_module(int tsep0, int tsep1, float BT)
@@ -626,11 +642,11 @@ int upper_module(int tsep0, int tsep1, float BT)
         return m;
     }
     int lo = tsep0 + 1, hi = tsep1;
-    while (lo < hi) {
+    if (lo < hi) do {
         int mid = (lo + hi)/2;
         if (BT > mod_on(mid)) lo = mid + 1;
         else hi = mid;
-    }
+    } while (lo < hi);
     return lo - 1;
 }
 
@@ -643,11 +659,11 @@ int lower_module(int tsep0, int tsep1, float BT, float rel)
         return m;
     }
     int lo = tsep0, hi = tsep1 - 1;
-    while (lo < hi) {
+    if (lo < hi) do {
         int mid = (lo + hi)/2;
         if (BT >= songIndex(MOD_END_MAX_OFF + mid) + rel) lo = mid + 1;
         else hi = mid;
-    }
+    } while (lo < hi);
     return lo;
 }
 
@@ -659,11 +675,11 @@ int upper_note(int psep0, int psep1, float B)
         return n;
     }
     int lo = psep0 + 1, hi = psep1;
-    while (lo < hi) {
+    if (lo < hi) do {
         int mid = (lo + hi)/2;
         if (B > note_on(mid)) lo = mid + 1;
         else hi = mid;
-    }
+    } while (lo < hi);
     return lo - 1;
 }
 
@@ -675,11 +691,11 @@ int lower_note(int psep0, int psep1, float B, float rel)
         return n;
     }
     int lo = psep0, hi = psep1 - 1;
-    while (lo < hi) {
+    if (lo < hi) do {
         int mid = (lo + hi)/2;
         if (B >= songIndex(NOTE_END_MAX_OFF + mid) + rel) lo = mid + 1;
         else hi = mid;
-    }
+    } while (lo < hi);
     return lo;
 }
 
@@ -689,11 +705,11 @@ int first_sounding_drum(int psep0, int psep1, float B)
 {
     if (!SPECIALISED) return psep0;
     int lo = psep0, hi = psep1;
-    while (lo < hi) {
+    if (lo < hi) do {
         int mid = (lo + hi)/2;
         if (B >= songIndex(DRUM_END_MAX_OFF + mid)) lo = mid + 1;
         else hi = mid;
-    }
+    } while (lo < hi);
     return lo;
 }
 
@@ -718,7 +734,11 @@ void play_track(int trk, int syn, int drumSet, float BT, inout vec4 sums, inout 
     int modU = upper_module(tsep0, tsep1, BT);
     int modL = lower_module(tsep0, tsep1, BT, rel);
 
-    for (int _mod = modL; _mod <= modU; ++_mod) {
+    // These loops, and those of a note's channels, end in their last pass: llvmpipe runs the passes of a loop until no
+    // lane is left in it, so a loop that tests at the start of a pass runs one more, with every lane masked, to find
+    // that all are done; for a note loop that is the cost of another note.
+    int _mod = modL;
+    if (_mod <= modU) do {
         float B = BT - mod_on(_mod); // beats since the module's start
         int ptn = mod_ptn(_mod);
         int psep0 = ptn_sep(ptn);
@@ -733,7 +753,8 @@ void play_track(int trk, int syn, int drumSet, float BT, inout vec4 sums, inout 
             first = max(noteL, first_sounding_drum(psep0, psep1, B));
         }
 
-        for (int note = first; note <= noteU; ++note) {
+        int note = first;
+        if (note <= noteU) do {
             int d = 0;
             if (drums) {
                 d = int(note_pitch(note));
@@ -775,13 +796,15 @@ void play_track(int trk, int syn, int drumSet, float BT, inout vec4 sums, inout 
                 // One channel per pass (left from _t, right from _t2): one call site keeps the program small. The pass
                 // count comes from the song data, so that the compiler unrolls nothing: unrolled, the left channel's
                 // time would show as Bprog*SPB, and the drums' constants would be folded into it in some tracks'
-                // programs and not in others, which rounds differently from the general form.
+                // programs and not in others, which rounds differently from the general form. The last pass ends the
+                // loop (see the loops above); written as do-while, the loop showed the compiler ch == 0 in its first.
                 int channels = number == DRUM_INDEX ? 2 : 0;
                 vec2 hit = vec2(0.);
                 for (int ch = 0; ch < channels; ++ch) {
                     float v = drum(drumSet, d, ch == 0 ? _t : _t2, B, Bprog, vel, L, rel);
                     if (ch == 0) hit.x = v;
                     else hit.y = v;
+                    if (ch + 1 == channels) break;
                 }
                 sums.z += amtL*s_atan(env*hit.x);
                 sums.w += amtR*s_atan(env*hit.y);
@@ -800,14 +823,16 @@ void play_track(int trk, int syn, int drumSet, float BT, inout vec4 sums, inout 
                 // Bprog*SPB would let it fold the instrument's constants into SPB, which rounds differently from
                 // the general form. Instrument 13 has no stereo delay: one pass gives both channels.
                 int channels = number == 13 ? 1 : 2;
-                for (int ch = 0; ch < channels; ++ch)
+                for (int ch = 0; ch < channels; ++ch) {
                     synth[ch] = instrument(syn, number, ch == 0 ? _t : _t2, B, BT, Bprog, f, vel, L, tL, rel);
+                    if (ch + 1 == channels) break;
+                }
                 if (channels == 1) synth.y = synth.x;
             }
             sums.x += amtL*s_atan(norm*env*synth.x);
             sums.y += amtR*s_atan(norm*env*synth.y);
-        }
-    }
+        } while (++note <= noteU);
+    } while (++_mod <= modU);
 }
 
 // The stereo frame from the sums of every track: the sidechain gain ducks only the synthesizer sums, also those

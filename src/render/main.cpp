@@ -307,6 +307,10 @@ int renderMusicFile(const Options& options)
     parseSpan(options, from, to, bufferSeconds);
     const std::string out = options.values.at("--out");
     checkOutputPath(out);
+    // The loading screen of this command is seen by no one: drawn at each step of the render at the default picture
+    // size and taps, it cost a sixth of the render's CPU time on a software renderer.
+    settings.width = settings.height = 1;
+    settings.fsaa = 1;
     startHeadlessContext(settings.width, settings.height);
     buildForMusic();
     const FrameSpan span = renderMusicWithProgress(from, to);
