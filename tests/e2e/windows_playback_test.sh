@@ -30,7 +30,10 @@ playbackStarted=$(now)
 log "playing"
 sleep 4
 
-silentWhilePaused() { ! hasSound "$recorded" || fail "the sound goes on while paused"; }
+# The recording reaches the file some time after the sink played it (more on a loaded machine), so the silence of
+# the pause is waited for; a pause that leaves the sound on never brings it.
+isSilent() { ! hasSound "$1"; }
+silentWhilePaused() { waitUntil 60 "the sound to stop while paused" isSilent "$recorded"; }
 checkPause silentWhilePaused
 
 waitPlayerExit 300
