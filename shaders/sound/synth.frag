@@ -164,8 +164,8 @@ vec2 MADD(vec2 t, float f, float p0, int NMAX, int NINC, int mixRange, float MIX
     vec2 ret = vec2(0.);
     // Four partials a pass, the inner loop unrolled by the compiler: a partial's weight is a long chain of dependent
     // operations (a division, a logarithm, exponentials, a square root), which with one partial a pass the CPU could
-    // hardly overlap with the next partial's; the four of a pass are interleaved, and the pass's masking and exit test
-    // are paid once for four. The pass that reaches NMAX ends the loop itself (see play_track's loops).
+    // hardly overlap with the next partial's; the four of a pass are interleaved, and the pass's masking and exit
+    // test are paid once for four. The pass that reaches NMAX ends the loop itself (see play_track's loops).
     for (int N0 = 1; N0 <= NMAX; N0 += 4*NINC) {
         bool done = false;
         for (int k = 0; k < 4; ++k) {
@@ -734,9 +734,9 @@ void play_track(int trk, int syn, int drumSet, float BT, inout vec4 sums, inout 
     int modU = upper_module(tsep0, tsep1, BT);
     int modL = lower_module(tsep0, tsep1, BT, rel);
 
-    // These loops, and those of a note's channels, end in their last pass: llvmpipe runs the passes of a loop until no
-    // lane is left in it, so a loop that tests at the start of a pass runs one more, with every lane masked, to find
-    // that all are done; for a note loop that is the cost of another note.
+    // These loops, and those of a note's channels, end in their last pass: llvmpipe runs the passes of a loop until
+    // no lane is left in it, so a loop that tests at the start of a pass runs one more, with every lane masked, to
+    // find that all are done; for a note loop that is the cost of another note.
     int _mod = modL;
     if (_mod <= modU) do {
         float B = BT - mod_on(_mod); // beats since the module's start
