@@ -13,7 +13,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "core/scenes.h"
@@ -43,14 +42,6 @@ Outcome shell(const std::string& command)
     const int status = pclose(pipe);
     run.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return run;
-}
-
-std::string contents(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 void writeFile(const std::string& path, const std::string& text)
@@ -106,11 +97,11 @@ TEST(RenderOutput, AFullDiskFailsAndLeavesTheOldFile)
         const std::string dir = freshDirectory("full-disk"), out = dir + "/" + c.name;
         const std::string command = render + " " + c.arguments + " --out " + out;
         ASSERT_EQ(shell(command).code, 0) << c.name;
-        const std::string good = contents(out);
+        const std::string good = readText(out);
         const Outcome cut = shell(withFileLimit(c.kilobytes, command));
         EXPECT_EQ(cut.code, 1) << c.name << ": " << cut.messages;
         EXPECT_NE(cut.messages.find("cannot write " + out + ": File too large"), std::string::npos) << cut.messages;
-        EXPECT_TRUE(contents(out) == good) << c.name << " is not as it was";
+        EXPECT_TRUE(readText(out) == good) << c.name << " is not as it was";
         EXPECT_EQ(hiddenFiles(dir), std::vector<std::string>{}) << c.name;
     }
 }
@@ -124,7 +115,7 @@ TEST(RenderOutput, StillsAreReplacedAsASet)
     };
     const auto isOldSet = [&](const std::string& dir) {
         for(const std::string& name : names)
-            if(contents(dir + "/" + name) != "the previous set") return false;
+            if(readText(dir + "/" + name) != "the previous set") return false;
         return hiddenFiles(dir).empty();
     };
 
@@ -176,7 +167,7 @@ TEST(RenderOutput, AVideoFfmpegCannotFinishIsNotWritten)
                               " video --from 30 --to 31 --fps 30 --size 64x36 --fsaa 1 --out " + out);
     EXPECT_EQ(cut.code, 1) << cut.messages;
     EXPECT_NE(cut.messages.find(out + " was not written"), std::string::npos) << cut.messages;
-    EXPECT_EQ(contents(out), "the previous capture");
+    EXPECT_EQ(readText(out), "the previous capture");
     EXPECT_EQ(hiddenFiles(dir), std::vector<std::string>{});
 }
 
@@ -205,7 +196,7 @@ TEST(RenderOutput, AReplacedFileKeepsItsPermissionsAndOwner)
         EXPECT_EQ(run.code, 0) << c.command << ": " << run.messages;
         struct stat info = {};
         ASSERT_EQ(stat(out.c_str(), &info), 0);
-        EXPECT_NE(contents(out), "the previous output") << c.command;
+        EXPECT_NE(readText(out), "the previous output") << c.command;
         EXPECT_EQ(info.st_mode & 07777, c.mode) << c.command;
         EXPECT_EQ(info.st_uid, c.user) << c.command;
         EXPECT_EQ(info.st_gid, c.group) << c.command;
@@ -288,7 +279,7 @@ TEST(RenderOutput, InAStickyDirectoryOnlyTheOwnersReplaceAFile)
         }
         EXPECT_EQ(run.code, 2) << owners << ": " << run.messages;
         EXPECT_NE(run.messages.find("Operation not permitted"), std::string::npos) << run.messages;
-        EXPECT_EQ(contents(out), "another user's picture");
+        EXPECT_EQ(readText(out), "another user's picture");
     }
 }
 
@@ -326,7 +317,7 @@ TEST(RenderOutput, OutputsThatAreNotRegularFilesAreRefusedUntouched)
     EXPECT_TRUE(fs::is_directory(dir + "/folder/inside"));
     EXPECT_TRUE(fs::is_fifo(dir + "/pipe"));
     EXPECT_TRUE(!device || fs::is_character_file(dir + "/full"));
-    EXPECT_EQ(contents(dir + "/theirs"), "not yours to replace");
+    EXPECT_EQ(readText(dir + "/theirs"), "not yours to replace");
     EXPECT_EQ(hiddenFiles(dir), std::vector<std::string>{});
 
     // stills: a picture's name taken by something else stops the whole set before any picture is drawn
@@ -357,7 +348,7 @@ pid_t ffmpegWith(const std::string& text)
 {
     for(const auto& entry : fs::directory_iterator("/proc"))
     {
-        const std::string command = contents(entry.path().string() + "/cmdline");
+        const std::string command = readText(entry.path().string() + "/cmdline");
         if(command.rfind("ffmpeg", 0) == 0 && command.find(text) != std::string::npos)
             return pid_t(std::atoi(entry.path().filename().c_str()));
     }
@@ -427,7 +418,7 @@ TEST(RenderOutput, AnInterruptedCaptureLeavesNothingBehind)
         }
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signalNumber) << "ended as the signal ends programs";
         EXPECT_FALSE(WCOREDUMP(status)) << "signal " << c.signalNumber;
-        EXPECT_EQ(contents(out), "the previous capture");
+        EXPECT_EQ(readText(out), "the previous capture");
         EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << "only the capture";
     }
 }
@@ -466,7 +457,7 @@ TEST(RenderOutput, AnInterruptedJoinLeavesNothingBehind)
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
     EXPECT_EQ(ffmpegWith(dir), 0) << "the decoder and the encoder ended with it";
     EXPECT_EQ(hiddenFiles(dir), std::vector<std::string>{});
-    EXPECT_EQ(contents(out), "the previous capture");
+    EXPECT_EQ(readText(out), "the previous capture");
 }
 
 TEST(RenderOutput, NamesWithColonsOrOfAnyAllowedLengthAreWritten)
