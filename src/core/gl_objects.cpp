@@ -45,12 +45,6 @@ bool compileSource(GLuint shader, const ShaderSource& source, const char* defini
            report(problem, "The shader \"%s\" does not compile:\n%s", source.name, infoLog(shader, false));
 }
 
-char* putText(char* out, const char* text)
-{
-    while(*text) *out++ = *text++;
-    return out;
-}
-
 // "#define NAME S.MMM\n" for a time in seconds, to the millisecond; nothing for an open end (beyond 1e6 s).
 char* putTimeDefinition(char* out, const char* name, double seconds)
 {
@@ -68,6 +62,12 @@ char* putTimeDefinition(char* out, const char* name, double seconds)
 }
 
 } // namespace
+
+char* putText(char* out, const char* text)
+{
+    while(*text) *out++ = *text++;
+    return out;
+}
 
 GLuint compileShader(const ShaderSource& source, const char* definitions, BuildProblem* problem)
 {

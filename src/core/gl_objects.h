@@ -12,6 +12,8 @@ struct BuildProblem {
     char text[4352]; // the driver's log (at most 4096 bytes) and the line that names what failed
 };
 
+// Copies `text` without its terminator to `out`, for the #define lines of a program; returns the end.
+char* putText(char* out, const char* text);
 // A fragment shader of the whole source, handed to GL with its explicit length and compiled; `definitions`
 // (#define lines) go right after the source's first line, its version line. When it does not compile: with
 // `problem` given, 0 and the driver's log there; otherwise the program ends.

@@ -237,12 +237,7 @@ void readTrackKinds(SoundPrograms& programs)
 // "#define TRACK_NUMBER n" for a pass, with "#define DRUM_SUBSET m" for a drum subset's, and a #line directive
 // that keeps the driver's line numbers those of the source (GLSL 1.30 numbers the line after "#line 1" as line 2).
 constexpr unsigned allDrums = ~0u;
-char* put(char* out, const char* text)
-{
-    while(*text) *out++ = *text++;
-    return out;
-}
-char* put(char* out, unsigned number)
+char* putNumber(char* out, unsigned number)
 {
     char digits[10];
     int count = 0;
@@ -255,11 +250,11 @@ struct PassDefinitions {
     char text[80];
     PassDefinitions(int pass, unsigned drums)
     {
-        char* out = put(text, "#define TRACK_NUMBER ");
-        if(pass < 0) out = put(out, "-");
-        out = put(out, unsigned(pass < 0 ? -pass : pass));
-        if(drums != allDrums) out = put(put(out, "\n#define DRUM_SUBSET "), drums);
-        *put(out, "\n#line 1\n") = '\0';
+        char* out = putText(text, "#define TRACK_NUMBER ");
+        if(pass < 0) out = putText(out, "-");
+        out = putNumber(out, unsigned(pass < 0 ? -pass : pass));
+        if(drums != allDrums) out = putNumber(putText(out, "\n#define DRUM_SUBSET "), drums);
+        *putText(out, "\n#line 1\n") = '\0';
     }
 };
 
